@@ -1,0 +1,1 @@
+#include "common/ui/sheet_window.h"
