@@ -555,6 +555,35 @@ int DecisionMakerPool::Pool(const Layout& layout, TAssessment& d, Worker& w) {
     w.Density.assign(static_cast<std::size_t>(count) + 1, 0.0f);
     float* density = w.Density.data();
 
+    // Between two ends of the weighted experts' bins every interval gets the same terms in the same
+    // order, so its density has the same bits. With few weighted experts among many answers each
+    // such run of intervals is summed once (sums[r] for intervals runs[r]..runs[r+1]-1) and copied
+    // out after; otherwise every interval is summed.
+    int weighted = 0;
+    for (int t = 0; t < n; ++t)
+        if (fractions.Of[t] != 0) {
+            if (layout.Broken[t]) return RunDegenerateBin;
+            ++weighted;
+        }
+    const bool byRuns = static_cast<long long>(weighted) * (q + 1) * 4 < count;
+    std::vector<int>& runs = w.Runs;
+    if (byRuns) {
+        runs.assign({1, count + 1});
+        for (int t = 0; t < n; ++t) {
+            if (fractions.Of[t] == 0) continue;
+            const std::uint16_t* last = &layout.Last[static_cast<std::size_t>(t) * q];
+            for (int k = 1; k <= q; ++k) runs.push_back(last[k - 1] + 1);
+        }
+        std::sort(runs.begin(), runs.end());
+        runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+        w.Sums.assign(runs.size() - 1, 0.0f);
+    }
+    // The place in the density sums of interval j's, and of the intervals from..to.
+    auto at = [&](int j) {
+        return byRuns ? static_cast<int>(std::lower_bound(runs.begin(), runs.end(), j) - runs.begin()) : j;
+    };
+    float* sums = byRuns ? w.Sums.data() : density;
+
     // No interval's density lies below `floor` (every expert adds to every interval); a term below
     // a quarter of the floor's last place then leaves every sum as it is, and is not added.
     float floor = 0;
@@ -577,10 +606,12 @@ int DecisionMakerPool::Pool(const Layout& layout, TAssessment& d, Worker& w) {
         for (int k = 1; k <= q + 1; ++k) {
             const int to = k <= q ? last[k - 1] : count;
             if (to >= from) {
+                const int first = at(from);
+                const int size = at(to + 1) - first;
                 if (negative)
-                    AddDensityPlain(density + from, to - from + 1, add[k]);
+                    AddDensityPlain(sums + first, size, add[k]);
                 else if (!(add[k] < negligible))
-                    AddDensity(density + from, to - from + 1, add[k]);
+                    AddDensity(sums + first, size, add[k]);
             }
             from = to + 1;
         }
@@ -592,6 +623,10 @@ int DecisionMakerPool::Pool(const Layout& layout, TAssessment& d, Worker& w) {
             }
         }
     }
+
+    if (byRuns)
+        for (std::size_t r = 0; r + 1 < runs.size(); ++r)
+            std::fill(density + runs[r], density + runs[r + 1], w.Sums[r]);
 
     const long double* ends = layout.Ends.data();
     QuantilesFromDensity(

@@ -122,6 +122,8 @@ private:
         std::vector<int> Places;          // each expert's place among the sorted answers
         std::vector<int> EndOf;
         std::vector<float> Density;
+        std::vector<int> Runs;    // the first interval of each run of equal densities, and count + 1
+        std::vector<float> Sums;  // the density of each run
         std::vector<long double> Fracs;
     };
     struct Fractions {

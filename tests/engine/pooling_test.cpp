@@ -210,11 +210,14 @@ int StepByStepDecisionMaker() {
 }
 
 struct PoolCase {
-    std::uint16_t weights;  // 1 global at the middle calibration level, 2 equal, 3 item, 4 user with zeros
+    // 1 global at the middle calibration level, 2 equal, 3 item, 4 user with zeros, 5 user with one
+    // expert in ten weighted (few weighted experts among many answers)
+    std::uint16_t weights;
     int quantiles;
     double missing;
     bool check;  // a decision maker named "check...": no nudge
     std::uint32_t seed;
+    int experts = 14;
 };
 
 class PoolingEquivalence : public ScoringTest, public ::testing::WithParamInterface<PoolCase> {
@@ -223,7 +226,7 @@ protected:
     // coincide exactly, and the weights of the case's kind.
     void Prepare() {
         const PoolCase& c = GetParam();
-        generated::BuildCase({.experts = 14,
+        generated::BuildCase({.experts = c.experts,
                               .items = 16,
                               .seeds = 6,
                               .quantiles = c.quantiles,
@@ -234,7 +237,7 @@ protected:
             for (int k = 1; k <= c.quantiles; ++k)
                 ExpertTable[2]->Assessments[i]->Values[k] = ExpertTable[1]->Assessments[i]->Values[k];
         PrepareRun(c.check ? "check1" : "");
-        WeightType = c.weights;
+        WeightType = c.weights == 5 ? 4 : c.weights;
         ASSERT_EQ(ComputeIntrinsicRanges(), RunOk);
         ASSERT_EQ(ComputeAllInformation(), RunOk);
         int code = 0;
@@ -248,8 +251,11 @@ protected:
             for (int e = 1; e <= ExpertCount; ++e) ExpertTable[e]->Weight = 1.0f / ExpertCount;
             break;
         case 3: ComputeItemWeights(code); break;
-        default:
+        case 4:
             for (int e = 1; e <= ExpertCount; ++e) ExpertTable[e]->Weight = e % 3 == 0 ? 0.0f : 0.1f * (e % 4 + 1);
+            break;
+        default:
+            for (int e = 1; e <= ExpertCount; ++e) ExpertTable[e]->Weight = e % 10 == 1 ? 0.1f * (e % 7 + 1) : 0.0f;
             break;
         }
         ASSERT_EQ(code, RunOk);
@@ -281,7 +287,9 @@ TEST_P(PoolingEquivalence, SameDecisionMakerAsThePoolingWrittenOut) {
 INSTANTIATE_TEST_SUITE_P(Cases, PoolingEquivalence,
                          ::testing::Values(PoolCase{1, 3, 0, false, 1}, PoolCase{2, 3, 0.1, false, 2},
                                            PoolCase{3, 5, 0.1, false, 3}, PoolCase{4, 3, 0, false, 4},
-                                           PoolCase{2, 7, 0, true, 5}, PoolCase{4, 25, 0.05, false, 6}));
+                                           PoolCase{2, 7, 0, true, 5}, PoolCase{4, 25, 0.05, false, 6},
+                                           PoolCase{5, 3, 0, false, 7, 60}, PoolCase{5, 5, 0.1, false, 8, 60},
+                                           PoolCase{5, 3, 0, true, 9, 45}));
 
 // A UNI and a LOG item pooled from two experts with user weights 0.25 and 0.75, against the bits
 // that reference/pooling_log_item.py computes independently (numpy's long double for the
