@@ -227,10 +227,47 @@ struct HandedOn {
     int ItemCount = 0;
 };
 
+// Whether a pass's build hands on something else than the others (see ChoosePasses).
+bool HandsOnOther(char build, const HandedOn& handed, int dataMinSeedCount) {
+    // A copy hands on the copied expert's seed count, which is no smaller than DataMinSeedCount.
+    return build == CopiesAndClears || (build == Copies && handed.MinSeedCount != dataMinSeedCount);
+}
+
+// Which candidate passes 2..last must pool, from the bounds of their levels and the score `first`
+// of pass 1 (or -inf, which passes over fewer).
+void ChoosePasses(const std::vector<ScreenedLevel>& bounds, const std::vector<char>& copies, int last,
+                  const HandedOn& handed, int dataMinSeedCount, float first, std::vector<char>& exact) {
+    // A pass that copies an expert is pooled exactly: what it copies stays in the decision maker.
+    // When it also clears items, the bounds of the levels after it hold only if it hands on what
+    // the others do (checked as it ends). So a level is passed over only when some level before
+    // the next such pass surely scores more.
+    auto at = [&](int k) -> const ScreenedLevel& { return bounds[static_cast<std::size_t>(k - 2)]; };
+    std::vector<float> surelyReached(static_cast<std::size_t>(last) + 2, first);
+    float reached = first;
+    for (int k = 2; k <= last; ++k) {
+        if (at(k).Decided && copies[static_cast<std::size_t>(k)] == Pools) reached = std::max(reached, at(k).Low);
+        surelyReached[static_cast<std::size_t>(k)] = reached;
+    }
+    int barrier = last + 1;
+    for (int k = last; k >= 2; --k) {
+        const char build = copies[static_cast<std::size_t>(k)];
+        if (HandsOnOther(build, handed, dataMinSeedCount)) barrier = k;
+        const bool pooled = !at(k).Decided || build != Pools ||
+                            !(at(k).High < surelyReached[static_cast<std::size_t>(barrier - 1)]);
+        exact[static_cast<std::size_t>(k)] = pooled ? 1 : 0;
+    }
+    // When the next pass fails, the decision maker is left as this one builds it.
+    if (last < static_cast<int>(exact.size()) - 2) exact[static_cast<std::size_t>(last)] = 1;
+}
+
 // Which candidate passes 2..K must pool: exact[k]. False when the bounds do not apply to this run
 // (then every pass pools). After pass 1; `handed` is what pass 1 left, `first` its score.
+// firstRaw: before pass 1, the raw weights of its pass, whose bounds go to firstBound (false when
+// they cannot be formed with the others').
 bool PlanPasses(const ExpertScores& scores, DecisionMakerPool& pool, const HandedOn& handed, float first,
-                std::vector<char>& exact, std::vector<char>& copies, int& last, std::vector<ScreenedLevel>& bounds) {
+                std::vector<char>& exact, std::vector<char>& copies, int& last, std::vector<ScreenedLevel>& bounds,
+                int& dataMinSeedCount, const std::vector<double>* firstRaw = nullptr,
+                ScreenedLevel* firstBound = nullptr) {
     const int K = CalibrationLevelCount;
     const int dm = ExpertCount + 1;
     if (WeightType != GlobalWeighting && WeightType != ItemWeighting) return false;
@@ -291,36 +328,121 @@ bool PlanPasses(const ExpertScores& scores, DecisionMakerPool& pool, const Hande
     SignificanceLevel = level;
     if (!usable || last < 3) return false;
 
-    const std::vector<float> levels(CalibrationLevels + 2, CalibrationLevels + last + 1);
+    std::vector<float> levels(CalibrationLevels + 2, CalibrationLevels + last + 1);
+    // Pass 1 weighs every data expert: with the raw weights the levels above 0 keep, when the seed
+    // count it hands on leaves them as they were, and the others with their own. Its decision maker
+    // is then that of the lowest level above 0 that keeps every data expert with weight (one whose
+    // calibration is 0 has none); those the levels from 2 on leave out take part in no other.
+    bool firstApart = false;
+    if (firstRaw) {
+        if (weights.ItemWeights || firstRaw->size() != weights.Raw.size()) return false;
+        float lowest = HUGE_VALF;
+        for (int e = 1; e <= ExpertCount; ++e) {
+            const float calibration = weights.Calibration[e];
+            const double raw = (*firstRaw)[e];
+            if (!IsDataExpert(e) || !(calibration >= 0) || (calibration == 0 && raw != 0)) return false;
+            if (calibration >= levels.front()) {
+                if (!(weights.Raw[e] == raw)) return false;
+            } else {
+                if (weights.Raw[e] != 0) return false;
+                weights.Raw[e] = raw;
+            }
+            if (calibration > 0) lowest = std::min(lowest, calibration);
+        }
+        if (!(lowest <= levels.front())) return false;
+        firstApart = lowest < levels.front();
+        if (firstApart) levels.insert(levels.begin(), lowest);
+    }
     bounds = ScreenLevels(levels, weights);
     if (bounds.empty()) return false;
+    if (firstBound) {
+        *firstBound = bounds.front();
+        if (firstApart) bounds.erase(bounds.begin());
+    }
     for (const ScreenedLevel& b : bounds)
         if (std::min(weights.DataMinSeedCount, b.SeedCount) != handed.MinSeedCount) return false;
 
-    // A pass that copies an expert is pooled exactly: what it copies stays in the decision maker.
-    // When it also clears items, the bounds of the levels after it hold only if it hands on what
-    // the others do (checked as it ends). So a level is passed over only when some level before
-    // the next such pass surely scores more.
-    auto at = [&](int k) -> const ScreenedLevel& { return bounds[static_cast<std::size_t>(k - 2)]; };
-    std::vector<float> surelyReached(static_cast<std::size_t>(last) + 2, first);
-    float reached = first;
-    for (int k = 2; k <= last; ++k) {
-        if (at(k).Decided && copies[static_cast<std::size_t>(k)] == Pools) reached = std::max(reached, at(k).Low);
-        surelyReached[static_cast<std::size_t>(k)] = reached;
-    }
-    int barrier = last + 1;
-    for (int k = last; k >= 2; --k) {
-        const char build = copies[static_cast<std::size_t>(k)];
-        // A copy hands on the copied expert's seed count, which is no smaller than DataMinSeedCount.
-        if (build == CopiesAndClears || (build == Copies && handed.MinSeedCount != weights.DataMinSeedCount))
-            barrier = k;
-        const bool pooled = !at(k).Decided || build != Pools ||
-                            !(at(k).High < surelyReached[static_cast<std::size_t>(barrier - 1)]);
-        exact[static_cast<std::size_t>(k)] = pooled ? 1 : 0;
-    }
-    // When the next pass fails, the decision maker is left as this one builds it.
-    if (last < K) exact[static_cast<std::size_t>(last)] = 1;
+    dataMinSeedCount = weights.DataMinSeedCount;
+    ChoosePasses(bounds, copies, last, handed, dataMinSeedCount, first, exact);
     return true;
+}
+
+// What a recount of the decision maker changes, put back when the first pass is pooled after all.
+class RecountUndo {
+public:
+    explicit RecountUndo(TExpert& maker)
+        : maker_(maker),
+          assessed_(maker.AssessedCount),
+          seeds_(maker.SeedCount),
+          minSeeds_(maker.MinSeeds),
+          hasInvalid_(maker.HasInvalid),
+          minSeedCount_(MinSeedCount),
+          itemCount_(ItemCount),
+          seedAssessments_(SeedAssessmentCount) {
+        for (int s = 1; s <= MaxItemCount; ++s)
+            if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get()) valid_.emplace_back(s, a->Valid);
+    }
+    void PutBack() const {
+        maker_.AssessedCount = assessed_;
+        maker_.SeedCount = seeds_;
+        maker_.MinSeeds = minSeeds_;
+        maker_.HasInvalid = hasInvalid_;
+        MinSeedCount = minSeedCount_;
+        ItemCount = itemCount_;
+        SeedAssessmentCount = seedAssessments_;
+        for (const auto& [s, valid] : valid_)
+            if (TAssessment* a = maker_.Assessments[static_cast<std::size_t>(s)].get()) a->Valid = valid;
+    }
+
+private:
+    TExpert& maker_;
+    int assessed_, seeds_, minSeeds_;
+    bool hasInvalid_;
+    int minSeedCount_, itemCount_, seedAssessments_;
+    std::vector<std::pair<int, bool>> valid_;
+};
+
+// In a left-out run of a robustness run the first pass (every expert weighted, level 0) pools the
+// seed items with all the experts' weights, and it is seldom the best. With its weights just
+// computed: when the bounds show that some level before any copy surely scores more, the pass is
+// passed over. The items are laid out as its build lays them out, and what it hands on (the seed
+// count the bounds decide, the item count of a recount) is formed without pooling; the plan of the
+// other passes is made as after it. False with nothing changed but the experts' weights (which
+// are then to be computed again) when the pass is to be pooled.
+bool PassOverFirst(const ExpertScores& scores, DecisionMakerPool& pool, HandedOn& handed, std::vector<char>& exact,
+                   std::vector<char>& copies, int& last, std::vector<ScreenedLevel>& bounds, int& dataMinSeedCount) {
+    const int dm = ExpertCount + 1;
+    TExpert* maker = ExpertTable[dm].get();
+    if (!maker || WeightType != GlobalWeighting) return false;
+    std::vector<double> raw(static_cast<std::size_t>(ExpertCount) + 1, 0.0);
+    for (int e = 1; e <= ExpertCount; ++e) {
+        const TExpert* x = ExpertTable[e].get();
+        if (!x || !IsDataExpert(e)) return false;
+        if (!(x->RawWeight >= 0) || (x->RawWeight > 0 && !(x->Weight >= 1e-30f)) || NearlyEqual(1, x->Weight))
+            return false;
+        raw[static_cast<std::size_t>(e)] = x->RawWeight;
+    }
+    if (!DecisionMakerItemsIntact() || !pool.LayOut()) return false;
+
+    const RecountUndo undo(*maker);
+    ComputeMinSeedCount();
+    handed = {MinSeedCount, ItemCount};
+    ScreenedLevel zero;
+    bool passOver = PlanPasses(scores, pool, handed, -HUGE_VALF, exact, copies, last, bounds, dataMinSeedCount, &raw,
+                               &zero) &&
+                    zero.Decided && std::min(dataMinSeedCount, zero.SeedCount) == handed.MinSeedCount;
+    if (passOver) {
+        float surely = -HUGE_VALF;
+        for (int k = 2; k <= last; ++k) {
+            const char build = copies[static_cast<std::size_t>(k)];
+            if (HandsOnOther(build, handed, dataMinSeedCount)) break;
+            const ScreenedLevel& b = bounds[static_cast<std::size_t>(k - 2)];
+            if (b.Decided && build == Pools) surely = std::max(surely, b.Low);
+        }
+        passOver = zero.High < surely;
+    }
+    if (!passOver) undo.PutBack();
+    return passOver;
 }
 
 void Passes(int& code, std::vector<float>& fileWeights, LevelSearch search) {
@@ -346,6 +468,8 @@ void Passes(int& code, std::vector<float>& fileWeights, LevelSearch search) {
     HandedOn handed;
     bool screened = false;
     int last = K;
+    int dataMinSeedCount = 0;
+    bool passedOverFirst = false;  // no pass has scored yet
 
     float best = 0;
     for (int k = 1; k <= K + 1; ++k) {
@@ -378,6 +502,26 @@ void Passes(int& code, std::vector<float>& fileWeights, LevelSearch search) {
         Weigh(code, scores, &fileWeights);
         if (code != RunOk) return;
 
+        if (k == 1 && firstPassSeedsOnly && search == LevelSearch::Screened && K > 2) {
+            if (PassOverFirst(scores, pool, handed, exact, copies, last, bounds, dataMinSeedCount)) {
+                screened = passedOverFirst = Report.Screened = true;
+                for (int j = 2; j <= last; ++j) Report.PassedOver += exact[static_cast<std::size_t>(j)] ? 0 : 1;
+                ++Report.PassedOver;
+                ++Report.Candidates;
+                MinSeedCount = handed.MinSeedCount;
+                ItemCount = handed.ItemCount;
+                ExpertTable[dm]->MinSeeds = handed.MinSeedCount;
+                continue;
+            }
+            // The plan's weights of level 2 replaced the first pass's.
+            std::fill(exact.begin(), exact.end(), 1);
+            std::fill(copies.begin(), copies.end(), 0);
+            bounds.clear();
+            last = K;
+            Weigh(code, scores, &fileWeights);
+            if (code != RunOk) return;
+        }
+
         // A candidate's score reads only the seed items; the first and the final pass pool all.
         code = pool.Build((k > 1 && k <= K) || (k == 1 && firstPassSeedsOnly));
         if (code != RunOk) return;
@@ -392,14 +536,15 @@ void Passes(int& code, std::vector<float>& fileWeights, LevelSearch search) {
         }
         ++Report.ExactPasses;
         ++Report.Candidates;
-        if (BecomesBest(k, score, BestDMScore)) {
+        if (passedOverFirst || BecomesBest(k, score, BestDMScore)) {
             BestDMScore = score;
             best = SignificanceLevel;
+            passedOverFirst = false;
         }
 
         if (k == 1 && search != LevelSearch::Exhaustive && K > 2) {
             handed = {MinSeedCount, ItemCount};
-            screened = PlanPasses(scores, pool, handed, score, exact, copies, last, bounds);
+            screened = PlanPasses(scores, pool, handed, score, exact, copies, last, bounds, dataMinSeedCount);
             if (screened)
                 for (int j = 2; j <= last; ++j) Report.PassedOver += exact[static_cast<std::size_t>(j)] ? 0 : 1;
             if (!screened || search == LevelSearch::Audited) std::fill(exact.begin(), exact.end(), 1);

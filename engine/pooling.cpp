@@ -704,7 +704,7 @@ int DecisionMakerPool::PoolItem(int i, bool seedItemsOnly, bool keep, Worker& w)
             layout.NudgingOff = full.NudgingOff;
         }
     }
-    if (seedItemsOnly && !seed) return Shadow(i, layout, *d, w);
+    if ((seedItemsOnly && !seed) || poolNone_) return Shadow(i, layout, *d, w);
     return Pool(layout.Full ? layout : ScratchLayout(i, w), *d, w);
 }
 
@@ -858,6 +858,15 @@ int DecisionMakerPool::Build(bool seedItemsOnly) {
             return code;
         }
     return RunOk;
+}
+
+bool DecisionMakerPool::LayOut() {
+    const int dm = ExpertCount + 1;
+    if (!reuse_ || !ExpertTable[dm] || WeightType == ItemWeighting || SoleExpert(0)) return false;
+    poolNone_ = true;
+    const int code = Build(true);
+    poolNone_ = false;
+    return code == RunOk;
 }
 
 bool DecisionMakerPool::NoBuildCanFail() {

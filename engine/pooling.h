@@ -70,6 +70,12 @@ public:
     // score reads nothing but its seed items.
     int Build(bool seedItemsOnly);
 
+    // What Build(true) does but the pooling: the items are laid out and kept as that build keeps
+    // them, and the decision maker keeps its quantiles wherever pooling could not fail (an item no
+    // weighted expert answered is marked as having none, as pooling marks it). For a first pass
+    // that the bounds may pass over. False when that build would copy an expert or fail.
+    bool LayOut();
+
     // After a build that laid the items out (reuse): whether no later build of this run can fail
     // for any weights that are not negative. Every item the decision maker has must have finite
     // breakpoints, bounds that keep every density finite, and no expert with a bin of no width or
@@ -165,6 +171,7 @@ private:
     Fractions Shared(std::vector<long double>& fracs, int n);
 
     bool reuse_;
+    bool poolNone_ = false;  // LayOut's build
     PoolLayoutStore* store_;
     const ExpertScores* scores_;
     bool sortedSlots_ = false;  // this build's items lie in slots of their own

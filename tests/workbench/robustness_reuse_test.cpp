@@ -104,6 +104,9 @@ struct CaseRow {
     // compare equal with other bits, which the runs taking points over from the runs before must
     // form anew.
     bool zeroQuantile = false;
+    // Odd experts answer every item well above the truth and even ones well below, so that each
+    // is poorly calibrated and all of them together, at level 0, make the best decision maker.
+    bool opposedBiases = false;
 };
 const CaseRow CaseRows[] = {
     {"plain", {.experts = 9, .items = 14, .seeds = 5, .quantiles = 3, .seed = 3}, 0},
@@ -116,6 +119,12 @@ const CaseRow CaseRows[] = {
      0,
      true},
     {"a zero quantile", {.experts = 7, .items = 10, .seeds = 4, .quantiles = 3, .seed = 11}, 0, false, true},
+    {"opposed biases",
+     {.experts = 8, .items = 12, .seeds = 6, .quantiles = 3, .logShare = 0, .seed = 13},
+     0,
+     false,
+     false,
+     true},
 };
 
 class RobustnessReuseTest : public ::testing::Test {
@@ -172,6 +181,13 @@ protected:
             }
             ASSERT_EQ(placed, 2);
         }
+        if (row.opposedBiases)
+            for (int e = 1; e <= row.shape.experts; ++e)
+                for (int i = 1; i <= row.shape.items; ++i) {
+                    float* v = ExpertTable[e]->Assessments[i]->Values;
+                    const float shift = (e % 2 ? 1.5f : -1.5f) * (v[QuantileCount] - v[1]);
+                    for (int k = 1; k <= QuantileCount; ++k) v[k] += shift;
+                }
         if (row.fewSeedsExpert)
             for (int i = 2; i <= row.shape.seeds; ++i)
                 for (int k = 1; k <= QuantileCount; ++k)
