@@ -34,6 +34,9 @@ constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double Unit32 = 0x1p-24;  // the relative rounding of a 32-bit real
 constexpr int MostCombinations = 256;
 constexpr std::size_t Ahead = 8;  // experts fetched ahead of the one added
+// The levels of one cell add at most this share of the margin to the weight of the first: their
+// quantile intervals come out that much wider than each level's own.
+constexpr double BlockShare = 16;
 
 enum class Validity : unsigned char { Missing, Valid, Undecided };
 
@@ -239,7 +242,7 @@ private:
     long steps_ = 0;
 };
 
-enum class Screened { Yes, No, Plain };
+enum class Screened { Yes, No, Plain, Retry };
 
 // The points of an answer a of item i on the screening's scale into points[0..Q+1]: false when
 // they do not ascend or are not finite.
@@ -366,9 +369,10 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
 
 // Screens seed item i at every level into cells[0..levels-1]; No when it cannot be screened, Plain
 // when the sums of the CDF's pieces could be too inexact for this item (then the CDF is to be kept
-// at every end, plain = true). known: its points from a left-out run before, if usable.
+// at every end, plain = true), Retry when a cell shared by levels (blocks = true) is undecided and
+// each level is to have its own. known: its points from a left-out run before, if usable.
 Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights& weights, Cell* cells, bool plain,
-                    const ScreenPoints::Item* known, int leftOut) {
+                    bool blocks, const ScreenPoints::Item* known, int leftOut) {
     const TItem* item = ItemTable[i].get();
     const int q = QuantileCount;
     const bool isLog = IsLogItem(item);
@@ -424,13 +428,9 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
 
     std::size_t added = 0;
     double total = 0;
-    for (int t = static_cast<int>(levels.size()) - 1; t >= 0; --t) {
-        // A level that adds no expert keeps the CDF, hence everything found on it, of the one above.
-        if (t + 1 < static_cast<int>(levels.size()) &&
-            !(added < experts.size() && experts[added].Calibration >= levels[t])) {
-            cells[t] = cells[t + 1];
-            continue;
-        }
+    const double binSum = std::accumulate(BinProbabilities + 1, BinProbabilities + q + 2, 0.0);
+    // Adds the experts that take part at level t.
+    auto addLevel = [&](int t) {
         while (added < experts.size() && experts[added].Calibration >= levels[t]) {
             const ItemExpert& x = experts[added++];
             if (!plain) {
@@ -448,7 +448,7 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
                                       : static_cast<std::size_t>(
                                             std::lower_bound(ends.begin(), ends.end(), x.Points[k]) - ends.begin());
                 pieces->Add(x.Weight, x.Pieces, index, q);
-                total += x.Weight * (std::accumulate(BinProbabilities + 1, BinProbabilities + q + 2, 0.0));
+                total += x.Weight * binSum;
                 continue;
             }
             // cdf[j] += weight x the expert's CDF at ends[j].
@@ -468,6 +468,16 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
                 cdf[j] += x.Weight * (before + BinProbabilities[k] * (v - p[k - 1]) / (p[k] - p[k - 1]));
             }
         }
+    };
+
+    for (int t = static_cast<int>(levels.size()) - 1; t >= 0; --t) {
+        // A level that adds no expert keeps the CDF, hence everything found on it, of the one above.
+        if (t + 1 < static_cast<int>(levels.size()) &&
+            !(added < experts.size() && experts[added].Calibration >= levels[t])) {
+            cells[t] = cells[t + 1];
+            continue;
+        }
+        addLevel(t);
         Cell& cell = cells[t];
         if (plain) total = cdf[m - 1];
         if (added == 0 || !(total > 0)) {
@@ -475,10 +485,31 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
             continue;
         }
         cell.State = Validity::Valid;
-        const double margin = QuantileLevelMargin(static_cast<int>(added));
+        // The levels t down to `last` whose experts add so little weight to those of level t that
+        // one cell holds for them all: its upper ends found on the CDF of level t with the weight
+        // of level last, its lower ends on the CDF of level last with the weight of level t. Every
+        // CDF between lies between those two, so each level's quantiles lie within.
+        int last = t;
+        std::size_t lastAdded = added;
+        double lastTotal = total;
+        if (blocks) {
+            const double most = total * (1 + QuantileLevelMargin(static_cast<int>(added)) / BlockShare);
+            while (last > 0) {
+                std::size_t to = lastAdded;
+                double sum = lastTotal;
+                while (to < experts.size() && experts[to].Calibration >= levels[last - 1])
+                    sum += experts[to++].Weight * binSum;
+                if (!(sum <= most)) break;
+                lastAdded = to;
+                lastTotal = sum;
+                --last;
+            }
+        }
+        const double totalAbove = total;
+        const double margin = QuantileLevelMargin(static_cast<int>(lastAdded));
         // The CDF read off the pieces may be off by `error`: the targets move out by as much.
-        const double error = plain ? 0 : pieces->Error();
-        if (!plain && !(error <= 1e-3 * margin * total)) return Screened::Plain;
+        const double errorAbove = plain ? 0 : pieces->Error();
+        if (!plain && !(errorAbove <= 1e-3 * margin * totalAbove)) return Screened::Plain;
         double lo[MaxQuantileCount + 2];
         double hi[MaxQuantileCount + 2];
         for (int k = 1; k <= q; ++k) {
@@ -487,8 +518,14 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
                 cell.State = Validity::Undecided;
                 break;
             }
-            const double a = inverse((level - margin) * total - error, 2 * k - 2);
-            const double b = inverse((level + margin) * total + error, 2 * k - 1);
+            hi[k] = inverse((level + margin) * lastTotal + errorAbove, 2 * k - 1);
+        }
+        for (int u = t - 1; u >= last; --u) addLevel(u);
+        const double error = plain ? 0 : pieces->Error();
+        if (!plain && !(error <= 1e-3 * margin * totalAbove)) return Screened::Plain;
+        for (int k = 1; k <= q && cell.State == Validity::Valid; ++k) {
+            const double a = inverse((QuantileLevels[k] - margin) * totalAbove - error, 2 * k - 2);
+            const double b = hi[k];
             const double s = Slack(a, b, isLog);
             lo[k] = a - s;
             hi[k] = b + s;
@@ -497,6 +534,9 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
             if (isLog ? !(lo[k] > -80 && hi[k] < 85) : !(hi[k] < MissingValue - 1 || lo[k] > MissingValue + 1))
                 cell.State = Validity::Undecided;
         }
+        // A cell that the levels of a block leave undecided may be decided level by level.
+        if (cell.State == Validity::Undecided && last < t) return Screened::Retry;
+        const int first = t;
         if (cell.State != Validity::Valid) continue;
 
         int certain = 0;   // quantiles the realisation definitely exceeds
@@ -521,6 +561,8 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
         }
         cell.InfoLow = infoMin - 1e-6 * (std::fabs(infoMin) + 1);
         cell.InfoHigh = infoMax + 1e-6 * (std::fabs(infoMax) + 1);
+        for (int u = first - 1; u >= last; --u) cells[u] = cell;
+        t = last;
     }
     return Screened::Yes;
 }
@@ -594,8 +636,9 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
                 KnowPoints(slot, *reuse, i, s);
             if (slot.Usable) points = &slot;
         }
-        Screened done = ScreenItem(i, levels, weights, at, false, points, leftOut);
-        if (done == Screened::Plain) done = ScreenItem(i, levels, weights, at, true, points, leftOut);
+        Screened done = ScreenItem(i, levels, weights, at, false, true, points, leftOut);
+        if (done == Screened::Retry) done = ScreenItem(i, levels, weights, at, false, false, points, leftOut);
+        if (done == Screened::Plain) done = ScreenItem(i, levels, weights, at, true, false, points, leftOut);
         ok[static_cast<std::size_t>(task)] = done == Screened::Yes;
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};
