@@ -8,6 +8,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 #include "engine/calibration.h"
 #include "engine/constants.h"
@@ -32,6 +33,10 @@ namespace {
 constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double Unit32 = 0x1p-24;  // the relative rounding of a 32-bit real
 constexpr int MostCombinations = 256;
+constexpr std::size_t Ahead = 8;  // experts fetched ahead of the one added
+// The levels of one cell add at most this share of the margin to the weight of the first: their
+// quantile intervals come out that much wider than each level's own.
+constexpr double BlockShare = 16;
 
 enum class Validity : unsigned char { Missing, Valid, Undecided };
 
@@ -83,105 +88,161 @@ struct ItemExpert {
     float Calibration;
     double Weight;
     const double* Points;
+    const double* Pieces;       // FormPieces of the points
     const std::uint32_t* Ends;  // where each point is among the item's ends; null: to be searched
 };
 
-// The points (and their places among the ends) that the experts of one item refer to.
+// The points and pieces that the experts of one item refer to, when no run before formed them.
 struct ItemPoints {
     std::vector<double> Own;
-    std::vector<std::uint32_t> Ends;
+    std::vector<double> OwnPieces;
 };
 
+// What an expert with points[0..Q+1] adds to the CDF's sums per unit of weight: at each point the
+// change of the intercept (from points[0]) and of the slope, then the sizes the bound of their
+// rounding reads, the sum of |intercept| + mass below + 1 over the bins and that of |slope|.
+std::size_t PieceWidth(int q) {
+    return 2 * static_cast<std::size_t>(q + 2) + 2;
+}
+
+void FormPieces(const double* points, int q, double* out) {
+    double* cuts = out;
+    double* slopes = out + q + 2;
+    double before = 0;
+    double lastCut = 0;
+    double lastSlope = 0;
+    double size = 0;
+    double steep = 0;
+    for (int k = 1; k <= q + 1; ++k) {
+        const double p0 = points[k - 1] - points[0];
+        const double slope = BinProbabilities[k] / (points[k] - points[k - 1]);
+        const double cut = before - slope * p0;
+        cuts[k - 1] = cut - lastCut;
+        slopes[k - 1] = slope - lastSlope;
+        size += std::fabs(cut) + before + 1;
+        steep += std::fabs(slope);
+        lastCut = cut;
+        lastSlope = slope;
+        before += BinProbabilities[k];
+    }
+    cuts[q + 1] = before - lastCut;
+    slopes[q + 1] = -lastSlope;
+    out[2 * q + 4] = size;
+    out[2 * q + 5] = steep;
+}
+
 // The mixture CDF of the experts added so far at the ends, as sums over the experts of linear
-// pieces: each expert adds, from the end where each of its bins starts, the change of its CDF's
-// intercept and slope, into two Fenwick trees. Adding an expert and reading the CDF at one end
-// take a logarithmic number of steps, where updating the CDF at every end takes as many as there
-// are ends. The sums are formed in another order than the plain loop's, so each value carries a
-// bound of its rounding error, which the quantile intervals are widened by.
+// pieces: each expert adds, at the end where each of its bins starts, the change of its CDF's
+// intercept and slope. Each quantile the levels ask for has a cursor that keeps the sums up to
+// where it last stood; as experts are added a quantile mostly stays between the same two ends, or
+// moves by a few, so a cursor checks where it stands and walks from there (forward a block of ends
+// at a time when it goes far, as from the first end) instead of searching all ends again. The sums are formed in another order
+// than the plain loop's, so each value carries a bound of its rounding error, which the quantile
+// intervals are widened by.
 class PiecewiseCdf {
 public:
-    PiecewiseCdf(const std::vector<double>& ends) : ends_(ends), m_(ends.size()), slope_(m_ + 1), cut_(m_ + 1) {
+    PiecewiseCdf(const std::vector<double>& ends, int cursors)
+        : ends_(ends), m_(ends.size()), at_(m_), cut_(m_), slope_(m_), blockCut_(m_ / Block + 1),
+          blockSlope_(m_ / Block + 1), cursors_(static_cast<std::size_t>(cursors)) {
         // Positions from the first end, where they are smallest (the ends are exact there).
-        at_.resize(m_);
         for (std::size_t j = 0; j < m_; ++j) at_[j] = ends[j] - ends[0];
-        top_ = 1;
-        while (top_ * 2 <= m_) top_ *= 2;
     }
 
-    // Adds weight x the CDF of an expert with the given points (indices into the ends) and bins.
-    void Add(double weight, const double* points, const std::size_t* index, int q) {
-        double before = 0;
-        double lastCut = 0;
-        double lastSlope = 0;
-        for (int k = 1; k <= q + 1; ++k) {
-            const double p0 = points[k - 1] - ends_[0];
-            const double slope = BinProbabilities[k] / (points[k] - points[k - 1]);
-            const double cut = before - slope * p0;
-            Put(index[k - 1], weight * (cut - lastCut), weight * (slope - lastSlope));
-            magnitude_ += weight * (std::fabs(cut) + std::fabs(slope) * at_[m_ - 1] + before + 1);
-            lastCut = cut;
-            lastSlope = slope;
-            before += BinProbabilities[k];
-        }
-        Put(index[q + 1], weight * (before - lastCut), -weight * lastSlope);
-        entries_ += q + 2;
+    // Adds weight x the CDF of an expert with the given pieces (FormPieces) at its points (indices
+    // into the ends; its first point is the first end).
+    void Add(double weight, const double* pieces, const std::size_t* index, int q) {
+        for (int k = 0; k <= q + 1; ++k) Put(index[k], weight * pieces[k], weight * pieces[q + 2 + k]);
+        magnitude_ += weight * (pieces[2 * q + 4] + pieces[2 * q + 5] * at_[m_ - 1]);
     }
 
-    // A bound of the rounding error of every CDF value read.
-    double Error() const { return (static_cast<double>(entries_) + 64) * 4 * 0x1p-52 * magnitude_; }
+    // A bound of the rounding error of every CDF value read, also by the walk of the read itself:
+    // each value is a sum of terms no larger than the magnitude, formed in at most as many steps
+    // as all sums so far took, and one walk takes at most two steps per end.
+    double Error() const {
+        return (static_cast<double>(steps_) + 4.0 * static_cast<double>(m_) + 64) * 4 * 0x1p-52 * magnitude_;
+    }
 
-    // The smallest position whose CDF reaches target, by linear interpolation between the ends.
-    double Inverse(double target) const {
-        std::size_t pos = 0;  // ends 0..pos-1 lie below target
-        double cut = 0;
-        double slope = 0;
-        for (std::size_t step = top_; step > 0; step /= 2) {
-            const std::size_t next = pos + step;
-            if (next > m_) continue;
-            const double c = cut + cut_[next];
-            const double s = slope + slope_[next];
-            if (c + s * at_[next - 1] < target) {
-                pos = next;
-                cut = c;
-                slope = s;
+    // The smallest position whose CDF reaches target, by linear interpolation between the ends,
+    // found from where cursor c stood: any two ends whose CDF values bracket the target serve.
+    double Inverse(double target, int c) {
+        Cursor& at = cursors_[static_cast<std::size_t>(c)];
+        long steps = 0;
+        // Forward while the end at pos lies below target: ends 0..pos-1 lie below it.
+        while (at.Pos < m_) {
+            const std::size_t b = at.Pos / Block;
+            if (at.Pos % Block == 0 && at.Pos + Block <= m_) {
+                const std::size_t last = at.Pos + Block - 1;
+                if ((at.Cut + blockCut_[b]) + (at.Slope + blockSlope_[b]) * at_[last] < target) {
+                    at.Cut += blockCut_[b];
+                    at.Slope += blockSlope_[b];
+                    at.Pos += Block;
+                    ++steps;
+                    continue;
+                }
             }
+            const double cut = at.Cut + cut_[at.Pos];
+            const double slope = at.Slope + slope_[at.Pos];
+            if (!(cut + slope * at_[at.Pos] < target)) break;
+            at.Cut = cut;
+            at.Slope = slope;
+            ++at.Pos;
+            ++steps;
         }
+        // Back while the end before pos reaches target (the levels seldom move a quantile far back).
+        while (at.Pos > 0) {
+            if (at.Cut + at.Slope * at_[at.Pos - 1] < target) break;
+            --at.Pos;
+            at.Cut -= cut_[at.Pos];
+            at.Slope -= slope_[at.Pos];
+            ++steps;
+        }
+        steps_ += 2 * steps;
+        const std::size_t pos = at.Pos;
         if (pos == 0) return ends_[0];
         if (pos == m_) return ends_[m_ - 1];
-        const double c0 = cut + slope * at_[pos - 1];
-        const double c1 = At(pos);
+        const double c0 = at.Cut + at.Slope * at_[pos - 1];
+        const double c1 = (at.Cut + cut_[pos]) + (at.Slope + slope_[pos]) * at_[pos];
         if (!(c1 > c0)) return ends_[pos];
         return ends_[pos - 1] + (target - c0) / (c1 - c0) * (ends_[pos] - ends_[pos - 1]);
     }
 
 private:
+    static constexpr std::size_t Block = 64;
+
+    // The sums up to ends 0..Pos-1.
+    struct Cursor {
+        std::size_t Pos = 0;
+        double Cut = 0;
+        double Slope = 0;
+    };
+
     void Put(std::size_t index, double cut, double slope) {
-        for (std::size_t j = index + 1; j <= m_; j += j & (~j + 1)) {
-            cut_[j] += cut;
-            slope_[j] += slope;
+        cut_[index] += cut;
+        slope_[index] += slope;
+        blockCut_[index / Block] += cut;
+        blockSlope_[index / Block] += slope;
+        // Without a branch: where the cursors stand against the points differs from expert to expert.
+        for (Cursor& c : cursors_) {
+            const double in = index < c.Pos ? 1.0 : 0.0;
+            c.Cut += in * cut;
+            c.Slope += in * slope;
         }
-    }
-    double At(std::size_t index) const {
-        double cut = 0;
-        double slope = 0;
-        for (std::size_t j = index + 1; j > 0; j -= j & (~j + 1)) {
-            cut += cut_[j];
-            slope += slope_[j];
-        }
-        return cut + slope * at_[index];
+        steps_ += 4 + 2 * static_cast<long>(cursors_.size());
     }
 
     const std::vector<double>& ends_;
     std::size_t m_;
     std::vector<double> at_;
+    std::vector<double> cut_;  // the changes at each end
     std::vector<double> slope_;
-    std::vector<double> cut_;
-    std::size_t top_ = 1;
+    std::vector<double> blockCut_;  // their sums over each block of ends
+    std::vector<double> blockSlope_;
+    std::vector<Cursor> cursors_;
     double magnitude_ = 0;
-    long entries_ = 0;
+    long steps_ = 0;
 };
 
-enum class Screened { Yes, No, Plain };
+enum class Screened { Yes, No, Plain, Retry };
 
 // The points of an answer a of item i on the screening's scale into points[0..Q+1]: false when
 // they do not ascend or are not finite.
@@ -221,7 +282,12 @@ bool Gather(int i, const ScreenWeights& weights, std::vector<ItemExpert>& expert
         store.Own.insert(store.Own.end(), points, points + width);
         experts.push_back(x);
     }
-    for (std::size_t t = 0; t < experts.size(); ++t) experts[t].Points = &store.Own[t * width];
+    store.OwnPieces.resize(experts.size() * PieceWidth(q));
+    for (std::size_t t = 0; t < experts.size(); ++t) {
+        experts[t].Points = &store.Own[t * width];
+        experts[t].Pieces = &store.OwnPieces[t * PieceWidth(q)];
+        FormPieces(experts[t].Points, q, &store.OwnPieces[t * PieceWidth(q)]);
+    }
     ends.reserve(experts.size() * width);
     for (const ItemExpert& x : experts) ends.insert(ends.end(), x.Points, x.Points + width);
     std::sort(ends.begin(), ends.end());
@@ -231,13 +297,11 @@ bool Gather(int i, const ScreenWeights& weights, std::vector<ItemExpert>& expert
 
 // What Gather finds, from the points of a left-out run before: the experts are the full run's but
 // the one at place leftOut (-1: none), each at its place + 1 in the table or one before after it.
-// The points carry no zero and no NaN, so the ends come in the order sorting them gives.
+// The ends are the known ones, of all those experts.
 bool GatherFrom(const ScreenPoints::Item& known, int leftOut, int i, const ScreenWeights& weights,
-                std::vector<ItemExpert>& experts, std::vector<double>& ends, ItemPoints& store) {
+                std::vector<ItemExpert>& experts) {
     const int q = QuantileCount;
     const std::size_t n = known.Positions.size();
-    store.Ends.assign(n * static_cast<std::size_t>(q + 2), 0);
-    std::vector<int> taken(n, -1);  // the place in experts
     experts.reserve(n);
     for (std::size_t t = 0; t < n; ++t) {
         const int p = known.Positions[t];
@@ -249,17 +313,17 @@ bool GatherFrom(const ScreenPoints::Item& known, int leftOut, int i, const Scree
         if (!(x.Weight >= 0) || !std::isfinite(x.Weight) || known.Bad[t]) return false;
         if (!(x.Weight > 0)) continue;
         x.Points = &known.Points[t * static_cast<std::size_t>(q + 2)];
-        x.Ends = &store.Ends[t * static_cast<std::size_t>(q + 2)];
-        taken[t] = static_cast<int>(experts.size());
+        x.Pieces = &known.Pieces[t * PieceWidth(q)];
+        x.Ends = &known.EndOf[t * static_cast<std::size_t>(q + 2)];
         experts.push_back(x);
     }
-    // Each point's end is the one equal to it, where a search for its value would find it.
-    ends.reserve(experts.size() * (q + 2));
-    for (const auto& [v, origin] : known.Sorted) {
-        if (taken[static_cast<std::size_t>(origin / (q + 2))] < 0) continue;
-        if (ends.empty() || ends.back() != v) ends.push_back(v);
-        store.Ends[static_cast<std::size_t>(origin)] = static_cast<std::uint32_t>(ends.size() - 1);
-    }
+    return true;
+}
+
+// Ends this close are told apart by the pooling's tolerance, not by their values.
+bool EndsApart(const std::vector<double>& ends) {
+    for (std::size_t j = 1; j < ends.size(); ++j)
+        if (!(ends[j] - ends[j - 1] > 1e-8 * std::fabs(ends[j]) + 1e-15)) return false;
     return true;
 }
 
@@ -276,6 +340,9 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
     const std::size_t n = known.Positions.size();
     known.Bad.assign(n, 0);
     known.Points.assign(n * static_cast<std::size_t>(q + 2), 0.0);
+    known.Pieces.assign(n * PieceWidth(q), 0.0);
+    std::vector<std::pair<double, std::uint32_t>> sorted;
+    sorted.reserve(n * static_cast<std::size_t>(q + 2));
     for (std::size_t t = 0; t < n; ++t) {
         const TExpert* x = reuse.ExpertAt(known.Positions[t]);
         double* points = &known.Points[t * static_cast<std::size_t>(q + 2)];
@@ -283,37 +350,44 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
             known.Bad[t] = 1;
             continue;
         }
+        FormPieces(points, q, &known.Pieces[t * PieceWidth(q)]);
         for (int k = 0; k <= q + 1; ++k) {
             if (points[k] == 0) known.Usable = false;
-            known.Sorted.emplace_back(points[k], static_cast<int>(t) * (q + 2) + k);
+            sorted.emplace_back(points[k], static_cast<std::uint32_t>(t * (q + 2) + k));
         }
     }
-    std::sort(known.Sorted.begin(), known.Sorted.end(),
-              [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+    // The points carry no zero and no NaN (else they are not used), so the ends come in the order
+    // sorting them gives; each point's end is the one equal to it, where a search would find it.
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    known.EndOf.assign(n * static_cast<std::size_t>(q + 2), 0);
+    for (const auto& [v, origin] : sorted) {
+        if (known.Ends.empty() || known.Ends.back() != v) known.Ends.push_back(v);
+        known.EndOf[origin] = static_cast<std::uint32_t>(known.Ends.size() - 1);
+    }
+    known.EndsApart = EndsApart(known.Ends);
 }
 
 // Screens seed item i at every level into cells[0..levels-1]; No when it cannot be screened, Plain
 // when the sums of the CDF's pieces could be too inexact for this item (then the CDF is to be kept
-// at every end, plain = true). known: its points from a left-out run before, if usable.
+// at every end, plain = true), Retry when a cell shared by levels (blocks = true) is undecided and
+// each level is to have its own. known: its points from a left-out run before, if usable.
 Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights& weights, Cell* cells, bool plain,
-                    const ScreenPoints::Item* known, int leftOut) {
+                    bool blocks, const ScreenPoints::Item* known, int leftOut) {
     const TItem* item = ItemTable[i].get();
     const int q = QuantileCount;
     const bool isLog = IsLogItem(item);
 
     std::vector<ItemExpert> experts;
-    std::vector<double> ends;
+    std::vector<double> own;
     ItemPoints store;
-    if (!(known ? GatherFrom(*known, leftOut, i, weights, experts, ends, store)
-                : Gather(i, weights, experts, ends, store)))
+    if (!(known ? GatherFrom(*known, leftOut, i, weights, experts) : Gather(i, weights, experts, own, store)))
         return Screened::No;
+    const std::vector<double>& ends = known ? known->Ends : own;
+    if (!(known ? known->EndsApart : EndsApart(ends))) return Screened::No;
     const std::size_t m = ends.size();
-    // Ends this close are told apart by the pooling's tolerance, not by their values.
-    for (std::size_t j = 1; j < m; ++j)
-        if (!(ends[j] - ends[j - 1] > 1e-8 * std::fabs(ends[j]) + 1e-15)) return Screened::No;
     std::vector<double> cdf(plain ? m : 0, 0.0);
     std::optional<PiecewiseCdf> pieces;
-    if (!plain) pieces.emplace(ends);
+    if (!plain) pieces.emplace(ends, 2 * q);
     {
         // Sorted by calibration through small stand-ins: the sort compares the same calibrations in
         // the same places and so leaves equal ones in the order it would leave the experts in.
@@ -341,8 +415,8 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
     if (!std::isfinite(realisation)) return Screened::No;
 
     // The smallest position x with cdf(x) = target, by linear interpolation between the ends.
-    auto inverse = [&](double target) {
-        if (!plain) return pieces->Inverse(target);
+    auto inverse = [&](double target, int cursor) {
+        if (!plain) return pieces->Inverse(target, cursor);
         const auto it = std::lower_bound(cdf.begin(), cdf.end(), target);
         if (it == cdf.begin()) return ends[0];
         if (it == cdf.end()) return ends[m - 1];
@@ -354,23 +428,27 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
 
     std::size_t added = 0;
     double total = 0;
-    for (int t = static_cast<int>(levels.size()) - 1; t >= 0; --t) {
-        // A level that adds no expert keeps the CDF, hence everything found on it, of the one above.
-        if (t + 1 < static_cast<int>(levels.size()) &&
-            !(added < experts.size() && experts[added].Calibration >= levels[t])) {
-            cells[t] = cells[t + 1];
-            continue;
-        }
+    const double binSum = std::accumulate(BinProbabilities + 1, BinProbabilities + q + 2, 0.0);
+    // Adds the experts that take part at level t.
+    auto addLevel = [&](int t) {
         while (added < experts.size() && experts[added].Calibration >= levels[t]) {
             const ItemExpert& x = experts[added++];
             if (!plain) {
+                // The experts come in the order of their calibration, not of their answers in
+                // memory: what the ones a few ahead add is fetched while this one is added.
+                if (added + Ahead < experts.size()) {
+                    const ItemExpert& next = experts[added + Ahead];
+                    for (std::size_t b = 0; b < PieceWidth(q) * sizeof(double); b += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(next.Pieces) + b);
+                    if (next.Ends) __builtin_prefetch(next.Ends);
+                }
                 std::size_t index[MaxQuantileCount + 2];
                 for (int k = 0; k <= q + 1; ++k)
                     index[k] = x.Ends ? x.Ends[k]
                                       : static_cast<std::size_t>(
                                             std::lower_bound(ends.begin(), ends.end(), x.Points[k]) - ends.begin());
-                pieces->Add(x.Weight, x.Points, index, q);
-                total += x.Weight * (std::accumulate(BinProbabilities + 1, BinProbabilities + q + 2, 0.0));
+                pieces->Add(x.Weight, x.Pieces, index, q);
+                total += x.Weight * binSum;
                 continue;
             }
             // cdf[j] += weight x the expert's CDF at ends[j].
@@ -390,6 +468,16 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
                 cdf[j] += x.Weight * (before + BinProbabilities[k] * (v - p[k - 1]) / (p[k] - p[k - 1]));
             }
         }
+    };
+
+    for (int t = static_cast<int>(levels.size()) - 1; t >= 0; --t) {
+        // A level that adds no expert keeps the CDF, hence everything found on it, of the one above.
+        if (t + 1 < static_cast<int>(levels.size()) &&
+            !(added < experts.size() && experts[added].Calibration >= levels[t])) {
+            cells[t] = cells[t + 1];
+            continue;
+        }
+        addLevel(t);
         Cell& cell = cells[t];
         if (plain) total = cdf[m - 1];
         if (added == 0 || !(total > 0)) {
@@ -397,10 +485,31 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
             continue;
         }
         cell.State = Validity::Valid;
-        const double margin = QuantileLevelMargin(static_cast<int>(added));
+        // The levels t down to `last` whose experts add so little weight to those of level t that
+        // one cell holds for them all: its upper ends found on the CDF of level t with the weight
+        // of level last, its lower ends on the CDF of level last with the weight of level t. Every
+        // CDF between lies between those two, so each level's quantiles lie within.
+        int last = t;
+        std::size_t lastAdded = added;
+        double lastTotal = total;
+        if (blocks) {
+            const double most = total * (1 + QuantileLevelMargin(static_cast<int>(added)) / BlockShare);
+            while (last > 0) {
+                std::size_t to = lastAdded;
+                double sum = lastTotal;
+                while (to < experts.size() && experts[to].Calibration >= levels[last - 1])
+                    sum += experts[to++].Weight * binSum;
+                if (!(sum <= most)) break;
+                lastAdded = to;
+                lastTotal = sum;
+                --last;
+            }
+        }
+        const double totalAbove = total;
+        const double margin = QuantileLevelMargin(static_cast<int>(lastAdded));
         // The CDF read off the pieces may be off by `error`: the targets move out by as much.
-        const double error = plain ? 0 : pieces->Error();
-        if (!plain && !(error <= 1e-3 * margin * total)) return Screened::Plain;
+        const double errorAbove = plain ? 0 : pieces->Error();
+        if (!plain && !(errorAbove <= 1e-3 * margin * totalAbove)) return Screened::Plain;
         double lo[MaxQuantileCount + 2];
         double hi[MaxQuantileCount + 2];
         for (int k = 1; k <= q; ++k) {
@@ -409,8 +518,14 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
                 cell.State = Validity::Undecided;
                 break;
             }
-            const double a = inverse((level - margin) * total - error);
-            const double b = inverse((level + margin) * total + error);
+            hi[k] = inverse((level + margin) * lastTotal + errorAbove, 2 * k - 1);
+        }
+        for (int u = t - 1; u >= last; --u) addLevel(u);
+        const double error = plain ? 0 : pieces->Error();
+        if (!plain && !(error <= 1e-3 * margin * totalAbove)) return Screened::Plain;
+        for (int k = 1; k <= q && cell.State == Validity::Valid; ++k) {
+            const double a = inverse((QuantileLevels[k] - margin) * totalAbove - error, 2 * k - 2);
+            const double b = hi[k];
             const double s = Slack(a, b, isLog);
             lo[k] = a - s;
             hi[k] = b + s;
@@ -419,6 +534,9 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
             if (isLog ? !(lo[k] > -80 && hi[k] < 85) : !(hi[k] < MissingValue - 1 || lo[k] > MissingValue + 1))
                 cell.State = Validity::Undecided;
         }
+        // A cell that the levels of a block leave undecided may be decided level by level.
+        if (cell.State == Validity::Undecided && last < t) return Screened::Retry;
+        const int first = t;
         if (cell.State != Validity::Valid) continue;
 
         int certain = 0;   // quantiles the realisation definitely exceeds
@@ -443,6 +561,8 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
         }
         cell.InfoLow = infoMin - 1e-6 * (std::fabs(infoMin) + 1);
         cell.InfoHigh = infoMax + 1e-6 * (std::fabs(infoMax) + 1);
+        for (int u = first - 1; u >= last; --u) cells[u] = cell;
+        t = last;
     }
     return Screened::Yes;
 }
@@ -487,10 +607,12 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
     FullRunReuse* reuse = FullRunReuse::Open();
     ScreenPoints* known = reuse && reuse->ExpertsAsChecked() ? &reuse->Screening() : nullptr;
     if (known) {
-        if (known->Quantiles != QuantileCount || known->NudgingOff != NudgingOff() ||
+        const std::vector<float> bins(BinProbabilities + 1, BinProbabilities + QuantileCount + 2);
+        if (known->Quantiles != QuantileCount || known->NudgingOff != NudgingOff() || known->Bins != bins ||
             known->Slots.size() != static_cast<std::size_t>(MaxItemCount) + 1) {
             known->Quantiles = QuantileCount;
             known->NudgingOff = NudgingOff();
+            known->Bins = bins;
             known->Slots.assign(static_cast<std::size_t>(MaxItemCount) + 1, {});
         }
         std::vector<char> used(static_cast<std::size_t>(MaxItemCount) + 1, 0);
@@ -514,8 +636,9 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
                 KnowPoints(slot, *reuse, i, s);
             if (slot.Usable) points = &slot;
         }
-        Screened done = ScreenItem(i, levels, weights, at, false, points, leftOut);
-        if (done == Screened::Plain) done = ScreenItem(i, levels, weights, at, true, points, leftOut);
+        Screened done = ScreenItem(i, levels, weights, at, false, true, points, leftOut);
+        if (done == Screened::Retry) done = ScreenItem(i, levels, weights, at, false, false, points, leftOut);
+        if (done == Screened::Plain) done = ScreenItem(i, levels, weights, at, true, false, points, leftOut);
         ok[static_cast<std::size_t>(task)] = done == Screened::Yes;
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace halvorine {
@@ -38,11 +37,17 @@ struct ScreenPoints {
         std::vector<int> Positions;       // the experts, as places among the full run's data experts
         std::vector<char> Bad;            // their points do not ascend or are not finite
         std::vector<double> Points;       // Q+2 per expert
-        // The points of the others, ascending, each with its place x (Q+2) + its number.
-        std::vector<std::pair<double, int>> Sorted;
+        std::vector<double> Pieces;       // what each expert adds to the CDF's sums at its points
+        // The distinct points of the others, ascending, and where each expert's points are among
+        // them (Q+2 per expert). A run that leaves out an expert or gives one no weight keeps its
+        // points among the ends: the CDF of the others is as linear between them as without them.
+        std::vector<double> Ends;
+        std::vector<std::uint32_t> EndOf;
+        bool EndsApart = false;  // no two ends so close that the pooling's tolerance tells them apart
     };
     int Quantiles = 0;
     bool NudgingOff = false;
+    std::vector<float> Bins;  // the bin probabilities the pieces were formed with
     std::vector<Item> Slots;  // by assessment slot
 };
 
