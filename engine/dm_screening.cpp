@@ -38,6 +38,8 @@ constexpr std::size_t Ahead = 8;  // experts fetched ahead of the one added
 // quantile intervals come out that much wider than each level's own.
 constexpr double BlockShare = 16;
 
+CellSharing Sharing = CellSharing::Shared;
+
 enum class Validity : unsigned char { Missing, Valid, Undecided };
 
 struct Cell {
@@ -592,6 +594,10 @@ double QuantileLevelMargin(int n) {
     return 1e-4 + 4.0 * n * Unit32;
 }
 
+void SetCellSharing(CellSharing sharing) {
+    Sharing = sharing;
+}
+
 std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const ScreenWeights& weights) {
     const int dm = ExpertCount + 1;
     std::vector<int> seeds;
@@ -636,8 +642,9 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
                 KnowPoints(slot, *reuse, i, s);
             if (slot.Usable) points = &slot;
         }
-        Screened done = ScreenItem(i, levels, weights, at, false, true, points, leftOut);
-        if (done == Screened::Retry) done = ScreenItem(i, levels, weights, at, false, false, points, leftOut);
+        Screened done = ScreenItem(i, levels, weights, at, false, Sharing != CellSharing::Apart, points, leftOut);
+        if (done == Screened::Retry || (done == Screened::Yes && Sharing == CellSharing::Retried))
+            done = ScreenItem(i, levels, weights, at, false, false, points, leftOut);
         if (done == Screened::Plain) done = ScreenItem(i, levels, weights, at, true, false, points, leftOut);
         ok[static_cast<std::size_t>(task)] = done == Screened::Yes;
     });

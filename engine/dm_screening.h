@@ -57,6 +57,13 @@ struct ScreenPoints {
 // breakpoints not in order): then the exact passes must all run.
 std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const ScreenWeights& weights);
 
+// How ScreenLevels forms its cells: levels that add almost no weight to the level above share one
+// (Shared, the default), every level has its own (Apart, what a shared cell left undecided falls
+// back to), or cells are shared and then every item is screened again level by level (Retried).
+// The last two are for tests.
+enum class CellSharing { Shared, Apart, Retried };
+void SetCellSharing(CellSharing sharing);
+
 // The margin in probability the bounds allow around each decision-maker quantile for the 32-bit
 // densities of the exact pooling of n experts.
 double QuantileLevelMargin(int n);

@@ -18,6 +18,7 @@
 #include "engine/calibration.h"
 #include "engine/decision_maker.h"
 #include "engine/dm_optimisation.h"
+#include "engine/dm_screening.h"
 #include "engine/globals.h"
 #include "engine/information.h"
 #include "engine/intrinsic_range.h"
@@ -369,6 +370,7 @@ class LevelSearchTest : public OptimisationTest, public ::testing::WithParamInte
 protected:
     void TearDown() override {
         SetLevelSearch(LevelSearch::Screened);
+        SetCellSharing(CellSharing::Shared);
         RunThreadCount = 0;
         OptimisationTest::TearDown();
     }
@@ -420,17 +422,31 @@ TEST_P(LevelSearchTest, ScreenedEndsAsExhaustiveOnAnyThreads) {
 }
 
 // Pooled at every level, each exact score lies within the bounds of its level, and planning the
-// passes leaves no trace in the result.
+// passes leaves no trace in the result: with the screening's cells shared by levels, with a cell
+// of its own for every level, and with shared cells screened again level by level (as a shared
+// cell left undecided is), which must decide as the cells of their own do.
 TEST_P(LevelSearchTest, EveryExactScoreLiesWithinItsBounds) {
     const HardCase& c = GetParam();
     const SearchOutcome oracle = RunWith(LevelSearch::Exhaustive, 1);
-    const SearchOutcome audited = RunWith(LevelSearch::Audited, 2);
-    EXPECT_EQ(audited.Code, oracle.Code) << c.name;
-    ExpectSameSnapshot(oracle.State, audited.State, c.name);
-    EXPECT_EQ(audited.WeightsFile, oracle.WeightsFile) << c.name;
-    EXPECT_EQ(audited.Report.OutOfBounds, 0) << c.name;
-    if (audited.Report.Screened) {
-        EXPECT_GT(audited.Report.Bounded, 0) << c.name;
+    LevelSearchReport apart;
+    for (const CellSharing sharing : {CellSharing::Shared, CellSharing::Apart, CellSharing::Retried}) {
+        const std::string what = std::string(c.name) + ", cells " + std::to_string(static_cast<int>(sharing));
+        SetCellSharing(sharing);
+        const SearchOutcome audited = RunWith(LevelSearch::Audited, 2);
+        SetCellSharing(CellSharing::Shared);
+        EXPECT_EQ(audited.Code, oracle.Code) << what;
+        ExpectSameSnapshot(oracle.State, audited.State, what);
+        EXPECT_EQ(audited.WeightsFile, oracle.WeightsFile) << what;
+        EXPECT_EQ(audited.Report.OutOfBounds, 0) << what;
+        if (audited.Report.Screened) {
+            EXPECT_GT(audited.Report.Bounded, 0) << what;
+        }
+        if (sharing == CellSharing::Apart) apart = audited.Report;
+        if (sharing == CellSharing::Retried) {
+            EXPECT_EQ(audited.Report.Screened, apart.Screened) << what;
+            EXPECT_EQ(audited.Report.Bounded, apart.Bounded) << what;
+            EXPECT_EQ(audited.Report.PassedOver, apart.PassedOver) << what;
+        }
     }
 }
 
