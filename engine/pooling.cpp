@@ -351,9 +351,10 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
             known.NoWidth[t] = broken;
         }
     }
-    // The layout of all of them, as Lay forms it: each run of equal values one end.
+    // The layout of all of them, as Lay forms it: each run of equal values one end. Only runs that
+    // leave out an expert take it (those that leave out an item find the full layouts in the store).
     const std::size_t m = points.size();
-    known.Derivable = known.OwnBins && fullBounds && m > 0 && m + 2 <= 0xFFFF;
+    known.Derivable = known.OwnBins && fullBounds && reuse->LeftOutPosition() >= 0 && m > 0 && m + 2 <= 0xFFFF;
     for (std::size_t j = 0; j < m && known.Derivable; ++j)
         if (!AboveTheClamp(points[j].Value) || (j > 0 && known.Scaled[j] < known.Scaled[j - 1])) known.Derivable = false;
     if (known.Derivable) {
