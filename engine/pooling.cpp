@@ -208,6 +208,29 @@ int FindEnd(const std::vector<long double>& ends, int from, int count, long doub
     return 0;
 }
 
+// An expert's quantiles 1..q found among the interval ends in ascending order, each from where the
+// previous one was: the first end within the tolerance, which is the value's own end (own[k],
+// endOf[k-1]; -1 for none) or lies just before it. Each end into last[k-1] when last is given;
+// false when a quantile is not found (the ends of the quantiles before it are written).
+template <class EndIndex>
+bool FindQuantileEnds(const std::vector<long double>& ends, int count, int q, const long double* own,
+                      const EndIndex* endOf, std::uint16_t* last) {
+    int j = 0;
+    for (int k = 1; k <= q; ++k) {
+        const int from = j + 1;
+        int x = endOf[k - 1];
+        if (x >= from) {
+            while (x - 1 >= from && NearlyEqualExtended(ends[x - 1], own[k])) --x;
+            j = x;
+        } else {
+            j = FindEnd(ends, from, count, own[k]);
+        }
+        if (j == 0) return false;
+        if (last) last[k - 1] = static_cast<std::uint16_t>(j);
+    }
+    return true;
+}
+
 // DefinitelyLess(LowerClamp, v) in 32 bits, which holds for every value from -9e12 up.
 bool AboveTheClamp(double v) {
     return v >= -9e12 || DefinitelyLess(static_cast<float>(LowerClamp), static_cast<float>(v));
@@ -270,8 +293,13 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
     known.NotFinite.assign(known.Positions.size(), 0);
     std::vector<Point>& points = w.Points;
     points.clear();
+    known.Answers.clear();
+    known.Owners.clear();
     for (std::size_t t = 0; t < known.Positions.size(); ++t) {
-        const TAssessment& a = *reuse->ExpertAt(known.Positions[t])->Assessments[static_cast<std::size_t>(s)];
+        const TExpert* x = reuse->ExpertAt(known.Positions[t]);
+        const TAssessment& a = *x->Assessments[static_cast<std::size_t>(s)];
+        known.Answers.push_back(x->Assessments[static_cast<std::size_t>(s)].get());
+        known.Owners.push_back(x);
         for (int k = 1; k <= q; ++k) {
             const double v = NudgeIntegral(a.Values[k]);
             if (std::isnan(v)) known.NotFinite[t] = 1;
@@ -289,14 +317,18 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
     known.OwnBins = std::find(known.NotFinite.begin(), known.NotFinite.end(), 1) == known.NotFinite.end();
     for (const Point& point : points)
         if (point.Value == 0) known.OwnBins = false;
-    known.Low = std::bit_cast<std::uint32_t>(item->IntrinsicLow);
-    known.High = std::bit_cast<std::uint32_t>(item->IntrinsicHigh);
+    // On the full run's bounds, which most left-out runs keep.
+    float low = item->IntrinsicLow;
+    float high = item->IntrinsicHigh;
+    const bool fullBounds = reuse->FullRange(item, low, high);
+    known.Low = std::bit_cast<std::uint32_t>(low);
+    known.High = std::bit_cast<std::uint32_t>(high);
     known.Bins.assign(BinProbabilities + 1, BinProbabilities + q + 2);
     if (known.OwnBins) {
         std::vector<long double> own(n * static_cast<std::size_t>(q + 2));
         for (std::size_t t = 0; t < n; ++t) {
-            own[t * (q + 2)] = PoolScale(item->IntrinsicLow, isLog);
-            own[t * (q + 2) + q + 1] = PoolScale(item->IntrinsicHigh, isLog);
+            own[t * (q + 2)] = PoolScale(low, isLog);
+            own[t * (q + 2) + q + 1] = PoolScale(high, isLog);
         }
         for (std::size_t j = 0; j < points.size(); ++j) {
             const std::uint32_t origin = points[j].Origin;
@@ -318,6 +350,71 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
             known.Largest[t] = largest;
             known.NoWidth[t] = broken;
         }
+    }
+    // The layout of all of them, as Lay forms it: each run of equal values one end. Only runs that
+    // leave out an expert take it (those that leave out an item find the full layouts in the store).
+    const std::size_t m = points.size();
+    known.Derivable = known.OwnBins && fullBounds && reuse->LeftOutPosition() >= 0 && m > 0 && m + 2 <= 0xFFFF;
+    for (std::size_t j = 0; j < m && known.Derivable; ++j)
+        if (!AboveTheClamp(points[j].Value) || (j > 0 && known.Scaled[j] < known.Scaled[j - 1])) known.Derivable = false;
+    if (known.Derivable) {
+        std::vector<long double>& ends = known.Ends;
+        ends.assign(1, PoolScale(low, isLog));
+        known.SoleOwner.assign(1, -1);
+        known.EndOf.assign(m, 0);
+        std::size_t run = 0;
+        for (std::size_t t = 0; t < m; ++t) {
+            if (t + 1 < m && !(points[t].Value < points[t + 1].Value)) continue;
+            ends.push_back(known.Scaled[t]);
+            const auto end = static_cast<std::uint16_t>(ends.size() - 1);
+            int owner = static_cast<int>(points[run].Origin / q);
+            for (; run <= t; ++run) {
+                known.EndOf[points[run].Origin] = end;
+                if (static_cast<int>(points[run].Origin / q) != owner) owner = -1;
+            }
+            known.SoleOwner.push_back(owner);
+        }
+        ends.push_back(PoolScale(high, isLog));
+        known.SoleOwner.push_back(-1);
+        const int count = static_cast<int>(ends.size()) - 1;
+        known.Last.assign(m, 0);
+        known.Broken.assign(n, 0);
+        known.BrokenPlaces.clear();
+        known.Looked.clear();
+        known.Bound = 0;
+        long double own[MaxQuantileCount + 2];
+        for (std::size_t t = 0; t < n; ++t) {
+            const std::uint16_t* endOf = &known.EndOf[t * q];
+            const std::uint16_t* last = &known.Last[t * q];
+            own[0] = ends[0];
+            for (int k = 1; k <= q; ++k) own[k] = ends[endOf[k - 1]];
+            own[q + 1] = ends[count];
+            known.Broken[t] = known.NoWidth[t] || !FindQuantileEnds(ends, count, q, own, endOf, &known.Last[t * q]);
+            if (known.Broken[t]) {
+                known.BrokenPlaces.push_back(static_cast<int>(t));
+                continue;
+            }
+            known.Bound += known.Largest[t];
+            // What each search looked at besides its own end and the end before the one it found,
+            // which lies further from the value than that one and is not within the tolerance
+            // (or lies before where the search began).
+            auto look = [&](int e) {
+                const int owner = e <= count ? known.SoleOwner[static_cast<std::size_t>(e)] : -1;
+                if (owner >= 0 && owner != static_cast<int>(t))
+                    known.Looked.emplace_back(static_cast<std::uint16_t>(e), static_cast<std::uint16_t>(t));
+            };
+            for (int k = 0; k < q; ++k) {
+                const int from = (k > 0 ? last[k - 1] : 0) + 1;
+                if (endOf[k] >= from)
+                    for (int e = last[k]; e < endOf[k]; ++e) look(e);
+                else
+                    look(from);
+            }
+        }
+        std::sort(known.Looked.begin(), known.Looked.end());
+        known.Moderate = true;
+        for (long double v : ends)
+            if (!(std::fabs(v) < LargestEnd) || (isLog && !(v < LargestLogEnd))) known.Moderate = false;
     }
     points.clear();
     return &known;
@@ -360,6 +457,30 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
         const FullRunReuse& reuse = *FullRunReuse::Open();
         const int leftOut = reuse.LeftOutPosition();
         const int s = (*ItemIndexMap)[i];
+        const std::vector<int>& positions = known->Positions;
+        const auto found = std::lower_bound(positions.begin(), positions.end(), leftOut);
+        // The left-out expert's place among the sorted answers.
+        const int out = leftOut >= 0 && found != positions.end() && *found == leftOut
+                            ? static_cast<int>(found - positions.begin())
+                            : -1;
+        const std::size_t others = positions.size() - (out >= 0 ? 1 : 0);
+        if (known->Derivable && others > 0 && known->Low == std::bit_cast<std::uint32_t>(item->IntrinsicLow) &&
+            known->High == std::bit_cast<std::uint32_t>(item->IntrinsicHigh) &&
+            std::equal(known->Bins.begin(), known->Bins.end(), BinProbabilities + 1)) {
+            layout.Experts.resize(others);
+            std::size_t to = 0;
+            for (const int p : positions)
+                if (p != leftOut) layout.Experts[to++] = leftOut >= 0 && p > leftOut ? p : p + 1;
+            const std::size_t cut = out >= 0 ? static_cast<std::size_t>(out) : positions.size();
+            layout.Answers.assign(known->Answers.begin(), known->Answers.begin() + cut);
+            layout.Owners.assign(known->Owners.begin(), known->Owners.begin() + cut);
+            if (cut < positions.size()) {
+                layout.Answers.insert(layout.Answers.end(), known->Answers.begin() + cut + 1, known->Answers.end());
+                layout.Owners.insert(layout.Owners.end(), known->Owners.begin() + cut + 1, known->Owners.end());
+            }
+            TakeOut(*known, out, layout, full, w);
+            return;
+        }
         std::vector<int>& place = w.EndOf;
         place.assign(known->Positions.size(), -1);
         w.Places.clear();
@@ -471,23 +592,9 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
                 if (!broken) largest = std::max(largest, static_cast<long double>(BinProbabilities[k]) / width);
             }
         }
-        // Each quantile is found in ascending order from where the previous one was: the first end
-        // within the tolerance, which is the value's own end or lies just before it.
-        int j = 0;
-        for (int k = 1; k <= q && !broken; ++k) {
-            const int from = j + 1;
-            int x = endOf[k - 1];
-            if (x >= from) {
-                while (x - 1 >= from && NearlyEqualExtended(ends[x - 1], own[k])) --x;
-                j = x;
-            } else {
-                j = FindEnd(ends, from, count, own[k]);
-            }
-            if (j == 0)
-                broken = true;
-            else if (full)
-                layout.Last[static_cast<std::size_t>(t) * q + (k - 1)] = static_cast<std::uint16_t>(j);
-        }
+        if (!broken &&
+            !FindQuantileEnds(ends, count, q, own, endOf, full ? &layout.Last[static_cast<std::size_t>(t) * q] : nullptr))
+            broken = true;
         layout.Broken[t] = broken;
         if (broken)
             layout.BrokenExperts.push_back(t);
@@ -499,6 +606,122 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
         layout.Ends.clear();
         layout.Ends.shrink_to_fit();
     }
+}
+
+// Lay on the item's full-run bounds from the layout of all the sorted answers, with the breakpoints
+// of the expert at place `out` (-1: none) taken out; layout has its experts, in the places' order.
+// An end goes when no other expert's value made it, and every other end keeps its value, so each
+// expert's own ends, bins and widths stay. A search for a quantile finds the first end within the
+// tolerance going down from the value's own end, and the ends within it lie next to each other;
+// so it finds what it found before, less the ends taken out before it, unless it looked at an end
+// taken out: then, and where a search failed, the expert's quantiles are searched for again.
+void DecisionMakerPool::TakeOut(const SortedAnswers& known, int out, Layout& layout, bool full, Worker& w) {
+    const int q = QuantileCount;
+    const int n = static_cast<int>(layout.Experts.size());
+    layout.AllExperts = n == dataExperts_;
+    int gone[MaxQuantileCount];
+    int r = 0;
+    if (out >= 0)
+        for (int k = 0; k < q; ++k) {
+            const int e = known.EndOf[static_cast<std::size_t>(out) * q + k];
+            if (known.SoleOwner[static_cast<std::size_t>(e)] == out && std::find(gone, gone + r, e) == gone + r)
+                gone[r++] = e;
+        }
+    std::sort(gone, gone + r);
+    std::vector<int>& again = w.Again;
+    again.clear();
+    for (int g = 0; g < r; ++g) {
+        const std::pair<std::uint16_t, std::uint16_t> key{static_cast<std::uint16_t>(gone[g]), 0};
+        for (auto it = std::lower_bound(known.Looked.begin(), known.Looked.end(), key);
+             it != known.Looked.end() && it->first == gone[g]; ++it)
+            again.push_back(it->second);
+    }
+    for (int a : known.BrokenPlaces)
+        if (!known.NoWidth[static_cast<std::size_t>(a)]) again.push_back(a);
+    std::sort(again.begin(), again.end());
+    again.erase(std::unique(again.begin(), again.end()), again.end());
+    again.erase(std::remove(again.begin(), again.end(), out), again.end());
+    auto expertAt = [out](int a) { return out >= 0 && a > out ? a - 1 : a; };
+    auto placeOf = [out](int t) { return static_cast<std::size_t>(out >= 0 && t >= out ? t + 1 : t); };
+
+    const int fullCount = static_cast<int>(known.Ends.size()) - 1;
+    const int count = fullCount - r;
+    layout.Count = count;
+    // The ends, where they are kept or searched.
+    std::vector<long double>& ends = full ? layout.Ends : w.Scaled;
+    if (full || !again.empty() || !known.Moderate) {
+        ends.resize(static_cast<std::size_t>(count) + 1);
+        int from = 0;
+        long double* to = ends.data();
+        for (int g = 0; g <= r; ++g) {
+            const int until = g < r ? gone[g] : fullCount + 1;
+            to = std::copy(known.Ends.begin() + from, known.Ends.begin() + until, to);
+            from = until + 1;
+        }
+    }
+    bool moderate = known.Moderate;
+    if (!moderate) {
+        moderate = true;
+        for (long double v : ends)
+            if (!(std::fabs(v) < LargestEnd) || (layout.IsLog && !(v < LargestLogEnd))) moderate = false;
+    }
+    // Where end j of all of them lies once the ends taken out have gone.
+    auto now = [&](int j) {
+        int g = 0;
+        while (g < r && gone[g] < j) ++g;
+        return j - g;
+    };
+    if (full) {
+        layout.Widths.resize(static_cast<std::size_t>(n) * (q + 1));
+        layout.Last.resize(static_cast<std::size_t>(n) * q);
+        for (int t = 0; t < n; ++t) {
+            const std::size_t at = placeOf(t);
+            std::copy_n(&known.Widths[at * (q + 1)], q + 1, &layout.Widths[static_cast<std::size_t>(t) * (q + 1)]);
+            const std::uint16_t* last = &known.Last[at * q];
+            std::uint16_t* into = &layout.Last[static_cast<std::size_t>(t) * q];
+            if (r == 0) {
+                std::copy_n(last, q, into);
+            } else {
+                for (int k = 0; k < q; ++k) into[k] = static_cast<std::uint16_t>(now(last[k]));
+            }
+        }
+    }
+    layout.Broken.assign(n, 0);
+    for (int a : known.BrokenPlaces)
+        if (a != out) layout.Broken[static_cast<std::size_t>(expertAt(a))] = 1;
+    bool mended = false;  // a search that failed for all of them succeeds now
+    for (int a : again) {
+        const int t = expertAt(a);
+        const std::uint16_t* endOf = &known.EndOf[static_cast<std::size_t>(a) * q];
+        std::uint16_t* into = full ? &layout.Last[static_cast<std::size_t>(t) * q] : nullptr;
+        if (into) std::fill_n(into, q, std::uint16_t{0});
+        long double own[MaxQuantileCount + 2];
+        int ownEnd[MaxQuantileCount];
+        own[0] = ends[0];
+        for (int k = 1; k <= q; ++k) {
+            ownEnd[k - 1] = now(endOf[k - 1]);
+            own[k] = ends[static_cast<std::size_t>(ownEnd[k - 1])];
+        }
+        own[q + 1] = ends[static_cast<std::size_t>(count)];
+        const bool broken = !FindQuantileEnds(ends, count, q, own, ownEnd, into);
+        if (!broken && known.Broken[static_cast<std::size_t>(a)]) mended = true;
+        layout.Broken[static_cast<std::size_t>(t)] = broken;
+    }
+    layout.BrokenExperts.clear();
+    for (int t = 0; t < n; ++t)
+        if (layout.Broken[static_cast<std::size_t>(t)]) layout.BrokenExperts.push_back(t);
+    // Without the left-out expert and with no more experts counted, the bound in expert order is
+    // no larger than that of all of them (every term is non-negative, and rounding keeps order).
+    bool bounded = !mended && known.Bound < LargestDensity;
+    if (!bounded) {
+        long double densityBound = 0;
+        for (int t = 0; t < n; ++t)
+            if (!layout.Broken[static_cast<std::size_t>(t)])
+                densityBound += known.Largest[placeOf(t)];
+        bounded = densityBound < LargestDensity;
+    }
+    layout.Safe = moderate && bounded;
+    if (!full) layout.Ends.shrink_to_fit();
 }
 
 DecisionMakerPool::Fractions DecisionMakerPool::WeightFractions(const Layout& layout, Worker& w) {
@@ -681,6 +904,9 @@ int DecisionMakerPool::PoolItem(int i, bool seedItemsOnly, bool keep, Worker& w)
     if (!layout.Built) {
         if (keep) {
             Lay(i, layout, true, w);
+        } else if (seedItemsOnly && !seed) {
+            // What the pass over the seed items reads of it; its bins are laid out only to pool it.
+            Lay(i, layout, false, w);
         } else {
             // Only what the passes over the seed items read of it is kept.
             const Layout& full = ScratchLayout(i, w);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/globals.h"
@@ -131,6 +132,7 @@ private:
         std::vector<int> Runs;    // the first interval of each run of equal densities, and count + 1
         std::vector<float> Sums;  // the density of each run
         std::vector<long double> Fracs;
+        std::vector<int> Again;  // places whose quantiles are searched for again
     };
     struct Fractions {
         long double Total = 0;            // the sum of the weights, in expert order
@@ -143,6 +145,8 @@ private:
     struct SortedAnswers {
         bool Built = false;
         std::vector<int> Positions;   // the experts, as places among the full run's data experts
+        std::vector<TAssessment*> Answers;   // per place
+        std::vector<const TExpert*> Owners;  // per place
         std::vector<char> NotFinite;  // per expert: a value is not a number
         std::vector<Point> Points;    // Origin: place x Q + quantile - 1
         bool IsLog = false;
@@ -156,6 +160,21 @@ private:
         std::vector<long double> Widths;
         std::vector<long double> Largest;
         std::vector<char> NoWidth;
+        // All of them laid out on the full run's bounds (Low, High), where a left-out run's layout
+        // of the item on the same bounds is this one with the left-out expert's breakpoints taken
+        // out: with their own bins, every value above the clamp and the scaled values ascending.
+        bool Derivable = false;
+        std::vector<long double> Ends;     // 0..count
+        std::vector<std::uint16_t> EndOf;  // per origin: the end its value became
+        std::vector<std::uint16_t> Last;   // per origin: the end its quantile was found at
+        std::vector<int> SoleOwner;        // per end: the one place whose values made it, or -1
+        std::vector<char> Broken;          // per place: no width, or a quantile not found
+        std::vector<int> BrokenPlaces;     // the same, as a list
+        bool Moderate = false;             // every end within the bounds of Safe
+        long double Bound = 0;             // the density bound of the places not broken
+        // (end, place): a search for one of the place's quantiles looked at an end that only
+        // another place's values made, in the order of the ends.
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> Looked;
     };
 
     static void SortByValue(Worker& w);
@@ -163,6 +182,7 @@ private:
     bool LaidOutFromTheSame(int i, const Layout& layout) const;
     void TakeFromStore(int items);
     void Lay(int i, Layout& layout, bool full, Worker& w);
+    void TakeOut(const SortedAnswers& known, int out, Layout& layout, bool full, Worker& w);
     const Layout& ScratchLayout(int i, Worker& w);
     int Pool(const Layout& layout, TAssessment& d, Worker& w);
     int Shadow(int i, Layout& layout, TAssessment& d, Worker& w);

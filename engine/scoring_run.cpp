@@ -582,6 +582,14 @@ ScreenPoints& FullRunReuse::Screening() {
     return *screening_;
 }
 
+bool FullRunReuse::FullRange(const TItem* item, float& low, float& high) const {
+    const auto found = ranges_.find(item);
+    if (found == ranges_.end()) return false;
+    low = std::bit_cast<float>(found->second.Low);
+    high = std::bit_cast<float>(found->second.High);
+    return true;
+}
+
 PoolLayoutStore& FullRunReuse::Layouts() {
     // Nothing edits the answers while the left-out runs go on.
     if (!layouts_) layouts_ = std::make_unique<PoolLayoutStore>(true);

@@ -71,6 +71,9 @@ public:
     // How many items the last ComputeInformation computed anew.
     int ItemsComputed() const { return computed_; }
 
+    // The intrinsic range item had when the full run ended; false for an item it did not have.
+    bool FullRange(const TItem* item, float& low, float& high) const;
+
     // The pooling's item layouts, handed from one left-out run's optimisation to the next.
     PoolLayoutStore& Layouts();
 

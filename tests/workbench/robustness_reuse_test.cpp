@@ -107,6 +107,12 @@ struct CaseRow {
     // Odd experts answer every item well above the truth and even ones well below, so that each
     // is poorly calibrated and all of them together, at level 0, make the best decision maker.
     bool opposedBiases = false;
+    // On the log items every answer and realisation is a million times larger, so that
+    // neighbouring 32-bit values can share their 32-bit logarithm: the medians of experts 3, 4
+    // and 5 are three such neighbours (the medians of 4 and 5 are found at the end of 3's, and at
+    // 4's when 3 is left out), and each expert gives the first or last quantile of the one before
+    // (an end that stays when either is left out).
+    bool sharedLogarithms = false;
 };
 const CaseRow CaseRows[] = {
     {"plain", {.experts = 9, .items = 14, .seeds = 5, .quantiles = 3, .seed = 3}, 0},
@@ -122,6 +128,13 @@ const CaseRow CaseRows[] = {
     {"opposed biases",
      {.experts = 8, .items = 12, .seeds = 6, .quantiles = 3, .logShare = 0, .seed = 13},
      0,
+     false,
+     false,
+     true},
+    {"log values sharing a logarithm",
+     {.experts = 16, .items = 14, .seeds = 8, .quantiles = 3, .logShare = 0.6, .seed = 7},
+     0,
+     false,
      false,
      false,
      true},
@@ -188,6 +201,50 @@ protected:
                     const float shift = (e % 2 ? 1.5f : -1.5f) * (v[QuantileCount] - v[1]);
                     for (int k = 1; k <= QuantileCount; ++k) v[k] += shift;
                 }
+        if (row.sharedLogarithms) {
+            auto logarithm = [](float v) { return static_cast<float>(std::log(static_cast<long double>(v))); };
+            auto next = [](float v) { return std::nextafter(v, HUGE_VALF); };
+            auto whole = [](float v) { return std::floor(v) == v; };
+            // Every expert answers the seed items as the first one does, scaled a little: close
+            // calibration scores, so that the best decision maker pools several experts and the
+            // left-out runs' layouts of the seed items show in their results.
+            for (int i = 1; i <= row.shape.seeds; ++i)
+                for (int e = 2; e <= row.shape.experts; ++e)
+                    for (int k = 1; k <= QuantileCount; ++k)
+                        ExpertTable[e]->Assessments[i]->Values[k] =
+                            ExpertTable[1]->Assessments[i]->Values[k] * (1 + 0.002f * static_cast<float>(e));
+            int placed = 0;
+            for (int i = 1; i <= row.shape.items; ++i) {
+                TItem* item = ItemTable[i].get();
+                if (!IsLogItem(item)) continue;
+                for (int e = 1; e <= row.shape.experts; ++e)
+                    for (int k = 1; k <= QuantileCount; ++k) ExpertTable[e]->Assessments[i]->Values[k] *= 1e6f;
+                if (item->HasRealisation) item->Realisation *= 1e6f;
+                float* median[3];
+                float v = 0;
+                for (int t = 0; t < 3; ++t) {
+                    median[t] = &ExpertTable[3 + t]->Assessments[i]->Values[2];
+                    v = std::max(v, *median[t]);
+                }
+                for (int step = 0; step < 1000; ++step, v = next(v))
+                    if (logarithm(v) == logarithm(next(next(v))) && !whole(v) && !whole(next(v)) && !whole(next(next(v))))
+                        break;
+                bool fits = logarithm(v) == logarithm(next(next(v)));
+                for (int t = 0; t < 3; ++t) fits = fits && median[t][-1] < v && next(next(v)) < median[t][1];
+                if (!fits) continue;
+                for (int t = 0; t < 3; ++t, v = next(v)) *median[t] = v;
+                // Each expert's first or last quantile given by the next one too, where it keeps the
+                // order.
+                for (int e = 1; e < row.shape.experts; ++e) {
+                    const int k = e % 2 == 1 ? 1 : QuantileCount;
+                    const float given = ExpertTable[e]->Assessments[i]->Values[k];
+                    float* other = ExpertTable[e + 1]->Assessments[i]->Values;
+                    if ((k == 1 || other[k - 1] < given) && (k == QuantileCount || given < other[k + 1])) other[k] = given;
+                }
+                ++placed;
+            }
+            ASSERT_GE(placed, 2);
+        }
         if (row.fewSeedsExpert)
             for (int i = 2; i <= row.shape.seeds; ++i)
                 for (int k = 1; k <= QuantileCount; ++k)
