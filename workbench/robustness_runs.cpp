@@ -12,6 +12,7 @@
 #include "engine/run_codes.h"
 #include "engine/scoring_run.h"
 #include "engine/tables.h"
+#include "engine/worker_pool.h"
 #include "platform/prompts.h"
 #include "workbench/experts_sheet.h"
 #include "workbench/experts_sheet_core.h"
@@ -52,29 +53,36 @@ struct FullRunState {
     int CalibrationLevelCount = 0;
 
     void Save() {
-        for (int e = 1; e <= halvorine::ExpertCount; ++e) {
-            TExpert* x = ExpertTable[e].get();
-            if (!x) continue;
-            ExpertScores s{x,
-                           x->Calibration,
-                           x->CalibrationCut,
-                           x->SeedEntropy,
-                           x->RawWeight,
-                           x->Weight,
-                           x->WeightWithDM,
-                           x->MeanSeedInformation,
-                           x->MeanInformation,
-                           x->MeanDiscrepancy,
-                           x->MeanSeedDiscrepancy,
-                           x->AssessedCount,
-                           x->SeedCount,
-                           x->MinSeeds,
-                           x->HasInvalid,
-                           {}};
+        std::vector<TExpert*> present;
+        for (int e = 1; e <= halvorine::ExpertCount; ++e)
+            if (TExpert* x = ExpertTable[e].get()) present.push_back(x);
+        // A full-size case copies a million assessments here: expert by expert, side by side.
+        Experts.resize(present.size());
+        ForEachTask(static_cast<int>(present.size()), [&](int, int t) {
+            TExpert* x = present[static_cast<std::size_t>(t)];
+            ExpertScores& s = Experts[static_cast<std::size_t>(t)];
+            s = {x,
+                 x->Calibration,
+                 x->CalibrationCut,
+                 x->SeedEntropy,
+                 x->RawWeight,
+                 x->Weight,
+                 x->WeightWithDM,
+                 x->MeanSeedInformation,
+                 x->MeanInformation,
+                 x->MeanDiscrepancy,
+                 x->MeanSeedDiscrepancy,
+                 x->AssessedCount,
+                 x->SeedCount,
+                 x->MinSeeds,
+                 x->HasInvalid,
+                 {}};
+            std::size_t count = 0;
+            for (int k = 1; k <= MaxItemCount; ++k) count += x->Assessments[k] ? 1 : 0;
+            s.Assessments.reserve(count);
             for (int k = 1; k <= MaxItemCount; ++k)
                 if (x->Assessments[k]) s.Assessments.emplace_back(k, *x->Assessments[k]);
-            Experts.push_back(std::move(s));
-        }
+        });
         for (int i = 1; i <= MaxItemCount; ++i) {
             TItem* t = ItemTable[i].get();
             if (t)
@@ -111,7 +119,8 @@ struct FullRunState {
     }
 
     void Restore() const {
-        for (const ExpertScores& s : Experts) {
+        ForEachTask(static_cast<int>(Experts.size()), [this](int, int t) {
+            const ExpertScores& s = Experts[static_cast<std::size_t>(t)];
             TExpert* x = s.Expert;
             x->Calibration = s.Calibration;
             x->CalibrationCut = s.CalibrationCut;
@@ -129,7 +138,7 @@ struct FullRunState {
             x->HasInvalid = s.HasInvalid;
             for (const auto& [k, a] : s.Assessments)
                 if (x->Assessments[k]) *x->Assessments[k] = a;
-        }
+        });
         RestoreItemRanges();
         ItemColumnMap = ColumnMap;
         ItemIndexMap = &ItemColumnMap;
