@@ -200,8 +200,16 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
             last = k - 1;
             return true;
         }
+        // Only a weight above half the sum can come out NearlyEqual to 1.
+        bool soleMayBe = true;
+        if (!std::isnan(CalibrationLevels[k])) {
+            float largest = 0;
+            for (std::size_t e = 1; e <= static_cast<std::size_t>(n); ++e)
+                if (keptUpTo[e] >= CalibrationLevels[k]) largest = std::max(largest, weight32[e]);
+            soleMayBe = largest > sum / 2;
+        }
         int sole = 0;
-        for (int e = 1; e <= n; ++e) {
+        for (int e = 1; e <= n && soleMayBe; ++e) {
             if (!data[static_cast<std::size_t>(e)] || !kept(e, k)) continue;
             const float w = static_cast<float>(
                 static_cast<long double>(static_cast<float>(raw[static_cast<std::size_t>(e)])) / sum);
