@@ -165,13 +165,14 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
     // from who answered what as the run's scores read it.
     const int slots = scores.Items();
     std::vector<float> tops(static_cast<std::size_t>(slots) + 1, HUGE_VALF);
-    for (int i = 1; i <= slots; ++i) {
-        if (!scores.Assessed(i)) continue;
+    ForEachTask(slots, [&](int, int task) {
+        const int i = task + 1;
+        if (!scores.Assessed(i)) return;
         float top = -HUGE_VALF;
         for (const int e : scores.ValidExperts(i))
             if (raw[static_cast<std::size_t>(e)] > 0) top = std::max(top, weights.Calibration[e]);
         tops[static_cast<std::size_t>(i)] = top;
-    }
+    });
     float lowestTop = HUGE_VALF;
     for (int i = 1; i <= slots; ++i) lowestTop = std::min(lowestTop, tops[static_cast<std::size_t>(i)]);
     // The items of the decision maker, which a copied expert must have.

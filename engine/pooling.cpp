@@ -944,8 +944,14 @@ bool SameBits(const float* a, const float* b, std::size_t n) {
 
 DecisionMakerPool::~DecisionMakerPool() {
     if (!store_) return;
-    for (Layout& layout : layouts_)
-        if (layout.Built && layout.Item) store_->layouts_[layout.Item] = std::move(layout);
+    // The entries are made one by one; the layouts they held before are let go side by side (a
+    // thousand of them in a left-out run, each of some hundred kilobytes).
+    std::vector<Layout*> into(layouts_.size(), nullptr);
+    for (std::size_t i = 0; i < layouts_.size(); ++i)
+        if (layouts_[i].Built && layouts_[i].Item) into[i] = &store_->layouts_[layouts_[i].Item];
+    ForEachTask(static_cast<int>(layouts_.size()), [&](int, int i) {
+        if (Layout* to = into[static_cast<std::size_t>(i)]) *to = std::move(layouts_[static_cast<std::size_t>(i)]);
+    });
 }
 
 // Whether Lay(i) would lay out item i exactly as `layout` is: the same item with the same bounds and
