@@ -22,6 +22,7 @@
 #include "engine/scoring_run.h"
 #include "engine/tables.h"
 #include "platform/testing/scripted_prompts.h"
+#include "scratch_folder.h"
 #include "workbench/experts_sheet_core.h"
 #include "workbench/robustness_runs.h"
 #include "workbench/run_dialog_core.h"
@@ -316,7 +317,9 @@ TEST_F(RobustnessReuseTest, ReusingRunsGiveThePlainRunsBitsOnAnyNumberOfThreads)
 // give what plain runs give on the changed case.
 TEST_F(RobustnessReuseTest, NothingTakenOverOutlivesTheRobustnessRun) {
     const CaseRow& row = CaseRows[0];
-    const std::filesystem::path merged = std::filesystem::temp_directory_path() / "robustness_reuse_merge.dtt";
+    // A folder of its own: the threaded tests run this test too, at the same time.
+    const test_support::ScratchFolder folder("robustness-reuse");
+    const std::filesystem::path merged = folder.Path() / "robustness_reuse_merge.dtt";
     {
         // A second panel with the same answers on the same items, for the merge.
         Build(row);
@@ -365,7 +368,6 @@ TEST_F(RobustnessReuseTest, NothingTakenOverOutlivesTheRobustnessRun) {
             ExpectSame(twice(true), want, what);
         }
     }
-    std::filesystem::remove(merged);
 }
 
 }  // namespace
