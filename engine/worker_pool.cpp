@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -18,13 +20,16 @@ namespace halvorine {
 namespace {
 
 // Threads are started when a run first needs them and wait between runs; the optimisation and
-// the robustness runs hand them work thousands of times.
+// the robustness runs hand them work thousands of times, often a few microseconds apart. So a
+// thread that has finished looks for the next piece of work for a short while before it sleeps,
+// and the caller looks for the end of a run for a short while before it sleeps: waking a
+// sleeping thread costs more than most pieces of work take.
 class Pool {
 public:
     ~Pool() {
         {
             std::lock_guard lock(mutex_);
-            stopping_ = true;
+            stopping_.store(true, std::memory_order_release);
         }
         wake_.notify_all();
         threads_.clear();  // joins
@@ -41,33 +46,56 @@ public:
             task_ = &task;
             count_ = count;
             workers_ = workers;
-            active_ = workers - 1;
+            active_.store(workers - 1, std::memory_order_relaxed);
             error_ = nullptr;
             next_.store(0, std::memory_order_relaxed);
-            ++generation_;
+            // Published last: a thread that sees the new generation sees all of the above.
+            generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         }
         wake_.notify_all();
         Work(0, task);
-        std::unique_lock lock(mutex_);
-        finished_.wait(lock, [this] { return active_ == 0; });
-        task_ = nullptr;
+        if (!SpinUntil([this] { return active_.load(std::memory_order_acquire) == 0; })) {
+            std::unique_lock lock(mutex_);
+            finished_.wait(lock, [this] { return active_.load(std::memory_order_acquire) == 0; });
+        }
         if (error_) std::rethrow_exception(error_);
     }
 
 private:
+    // Whether done() came true within the spin; the pause keeps the other hyperthread going.
+    template <class Done>
+    static bool SpinUntil(Done done) {
+        const auto until = std::chrono::steady_clock::now() + SpinTime;
+        for (int i = 1;; ++i) {
+            if (done()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
+        }
+    }
+
     void Loop(int id) {
         std::uint64_t seen = 0;
-        std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_) return;
-            seen = generation_;
+            auto ready = [&] {
+                return stopping_.load(std::memory_order_acquire) || generation_.load(std::memory_order_acquire) != seen;
+            };
+            const bool spun = SpinUntil(ready);
+            std::unique_lock lock(mutex_);
+            if (!spun) wake_.wait(lock, ready);
+            // Read under the lock: a thread not needed for one run may wake when the next has begun.
+            if (stopping_.load(std::memory_order_relaxed)) return;
+            seen = generation_.load(std::memory_order_relaxed);
             if (id >= workers_) continue;  // not needed for this run
             const std::function<void(int, int)>* task = task_;
             lock.unlock();
             Work(id, *task);
-            lock.lock();
-            if (--active_ == 0) finished_.notify_all();
+            // The last one out wakes the caller, under the lock so that it cannot miss it.
+            if (active_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                std::lock_guard lock(mutex_);
+                finished_.notify_all();
+            }
         }
     }
 
@@ -90,18 +118,21 @@ public:
     static thread_local bool InTask;
 
 private:
+    static constexpr std::chrono::microseconds SpinTime{100};
+
     std::mutex runMutex_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;
     std::vector<std::jthread> threads_;
+    // Written before the generation changes, read by the run's workers after they see it.
     const std::function<void(int, int)>* task_ = nullptr;
-    int count_ = 0;  // written before the generation changes, read by the run's workers
+    int count_ = 0;
     int workers_ = 0;
-    int active_ = 0;
+    std::atomic<int> active_{0};
     std::atomic<int> next_{0};
-    std::uint64_t generation_ = 0;
-    bool stopping_ = false;
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<bool> stopping_{false};
     std::exception_ptr error_;
 };
 
