@@ -242,6 +242,20 @@ constexpr long double LargestEnd = 1e30L;
 constexpr long double LargestLogEnd = 85;  // exp(85.001) < 1e37
 constexpr long double LargestDensity = 1e37L;
 
+// End j of ends some of which are passed over: the g-th gap (of `gone`) begins at gaps[g-1], and
+// from there on the ends lie g places further on.
+struct GappedEnds {
+    const long double* ends;
+    const int* gaps;
+    int gone;
+    mutable int g = 0;  // the gaps before the end read last
+    long double operator()(int j) const {
+        while (g > 0 && gaps[g - 1] > j) --g;
+        while (g < gone && gaps[g] <= j) ++g;
+        return ends[j + g];
+    }
+};
+
 // Full layouts kept between builds stop growing here; further items are laid out again each time.
 constexpr std::size_t KeptLayoutBytes = std::size_t{512} << 20;
 
@@ -282,7 +296,7 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
     if (!store_ || !store_->answersFixed_ || !sortedSlots_) return nullptr;
     const FullRunReuse* reuse = FullRunReuse::Open();
     const int s = (*ItemIndexMap)[i];
-    if (!reuse || !reuse->ExpertsAsChecked() || !reuse->SlotAsChecked(s)) return nullptr;
+    if (!reuse || !expertsChecked_ || !reuse->SlotAsChecked(s)) return nullptr;
     SortedAnswers& known = store_->sorted_[static_cast<std::size_t>(s)];
     const bool isLog = IsLogItem(ItemTable[i].get());
     if (known.Built && known.IsLog == isLog) return &known;
@@ -290,6 +304,9 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
     const int q = QuantileCount;
     known.Built = true;
     known.Positions = reuse->ValidInSlot(s);
+    known.Dense = true;
+    for (std::size_t t = 0; t < known.Positions.size(); ++t)
+        if (known.Positions[t] != static_cast<int>(t)) known.Dense = false;
     known.NotFinite.assign(known.Positions.size(), 0);
     std::vector<Point>& points = w.Points;
     points.clear();
@@ -377,6 +394,17 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
         ends.push_back(PoolScale(high, isLog));
         known.SoleOwner.push_back(-1);
         const int count = static_cast<int>(ends.size()) - 1;
+        known.Gone.assign(m, 0);
+        for (std::size_t t = 0; t < n; ++t) {
+            std::uint16_t* gone = &known.Gone[t * q];
+            int r = 0;
+            for (int k = 0; k < q; ++k) {
+                const std::uint16_t e = known.EndOf[t * q + k];
+                if (known.SoleOwner[e] == static_cast<int>(t) && std::find(gone, gone + r, e) == gone + r)
+                    gone[r++] = e;
+            }
+            std::sort(gone, gone + r);
+        }
         known.Last.assign(m, 0);
         known.Broken.assign(n, 0);
         known.BrokenPlaces.clear();
@@ -427,17 +455,21 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
     const int q = QuantileCount;
     layout.Built = true;
     layout.Full = full;
+    layout.Light = false;
+    layout.Size = 0;
+    layout.SharedWidths = nullptr;
+    layout.SharedCut = 0;
+    layout.SharedEnds = nullptr;
+    layout.SharedGone = 0;
+    layout.Without = -1;
     layout.IsLog = IsLogItem(item);
     layout.NotFinite = false;
     layout.Safe = false;
     layout.Count = 0;
-    layout.Ends.clear();
     layout.Experts.clear();
     layout.Answers.clear();
     layout.Broken.clear();
     layout.BrokenExperts.clear();
-    layout.Widths.clear();
-    layout.Last.clear();
     layout.Item = item;
     layout.Low = item->IntrinsicLow;
     layout.High = item->IntrinsicHigh;
@@ -458,29 +490,49 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
         const int leftOut = reuse.LeftOutPosition();
         const int s = (*ItemIndexMap)[i];
         const std::vector<int>& positions = known->Positions;
-        const auto found = std::lower_bound(positions.begin(), positions.end(), leftOut);
         // The left-out expert's place among the sorted answers.
-        const int out = leftOut >= 0 && found != positions.end() && *found == leftOut
-                            ? static_cast<int>(found - positions.begin())
-                            : -1;
+        int out = -1;
+        if (known->Dense) {
+            out = leftOut >= 0 && static_cast<std::size_t>(leftOut) < positions.size() ? leftOut : -1;
+        } else if (leftOut >= 0) {
+            const auto found = std::lower_bound(positions.begin(), positions.end(), leftOut);
+            if (found != positions.end() && *found == leftOut) out = static_cast<int>(found - positions.begin());
+        }
         const std::size_t others = positions.size() - (out >= 0 ? 1 : 0);
+        layout.Without = out;
         if (known->Derivable && others > 0 && known->Low == std::bit_cast<std::uint32_t>(item->IntrinsicLow) &&
             known->High == std::bit_cast<std::uint32_t>(item->IntrinsicHigh) &&
             std::equal(known->Bins.begin(), known->Bins.end(), BinProbabilities + 1)) {
-            layout.Experts.resize(others);
-            std::size_t to = 0;
-            for (const int p : positions)
-                if (p != leftOut) layout.Experts[to++] = leftOut >= 0 && p > leftOut ? p : p + 1;
-            const std::size_t cut = out >= 0 ? static_cast<std::size_t>(out) : positions.size();
-            layout.Answers.assign(known->Answers.begin(), known->Answers.begin() + cut);
-            layout.Owners.assign(known->Owners.begin(), known->Owners.begin() + cut);
-            if (cut < positions.size()) {
-                layout.Answers.insert(layout.Answers.end(), known->Answers.begin() + cut + 1, known->Answers.end());
-                layout.Owners.insert(layout.Owners.end(), known->Owners.begin() + cut + 1, known->Owners.end());
+            // Where every data expert answered and the weights are the experts', the pooling
+            // reads no expert of the layout's own.
+            layout.Light = WeightType != ItemWeighting && static_cast<int>(others) == dataExperts_;
+            layout.Size = static_cast<int>(others);
+            if (!layout.Light) {
+                const std::size_t cut = out >= 0 ? static_cast<std::size_t>(out) : positions.size();
+                layout.Experts.resize(others);
+                for (std::size_t t = 0; t < others; ++t) {
+                    const int p = positions[t < cut ? t : t + 1];
+                    layout.Experts[t] = leftOut >= 0 && p > leftOut ? p : p + 1;
+                }
+                layout.Answers.assign(known->Answers.begin(), known->Answers.begin() + cut);
+                layout.Owners.assign(known->Owners.begin(), known->Owners.begin() + cut);
+                if (cut < positions.size()) {
+                    layout.Answers.insert(layout.Answers.end(), known->Answers.begin() + cut + 1, known->Answers.end());
+                    layout.Owners.insert(layout.Owners.end(), known->Owners.begin() + cut + 1, known->Owners.end());
+                }
+            }
+            // A full layout's own ends and bins are written whole, over the buffers it had.
+            if (!full) {
+                layout.Ends.clear();
+                layout.Widths.clear();
+                layout.Last.clear();
             }
             TakeOut(*known, out, layout, full, w);
             return;
         }
+        layout.Ends.clear();
+        layout.Widths.clear();
+        layout.Last.clear();
         std::vector<int>& place = w.EndOf;
         place.assign(known->Positions.size(), -1);
         w.Places.clear();
@@ -506,6 +558,9 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
             w.Scaled.push_back(known->Scaled[j]);
         }
     } else {
+        layout.Ends.clear();
+        layout.Widths.clear();
+        layout.Last.clear();
         for (int e = 1; e <= ExpertCount; ++e) {
             if (!IsDataExpert(e)) continue;
             TAssessment* a = AssessmentAt(e, i);
@@ -617,17 +672,13 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
 // taken out: then, and where a search failed, the expert's quantiles are searched for again.
 void DecisionMakerPool::TakeOut(const SortedAnswers& known, int out, Layout& layout, bool full, Worker& w) {
     const int q = QuantileCount;
-    const int n = static_cast<int>(layout.Experts.size());
+    const int n = static_cast<int>(known.Positions.size()) - (out >= 0 ? 1 : 0);
     layout.AllExperts = n == dataExperts_;
     int gone[MaxQuantileCount];
     int r = 0;
     if (out >= 0)
-        for (int k = 0; k < q; ++k) {
-            const int e = known.EndOf[static_cast<std::size_t>(out) * q + k];
-            if (known.SoleOwner[static_cast<std::size_t>(e)] == out && std::find(gone, gone + r, e) == gone + r)
-                gone[r++] = e;
-        }
-    std::sort(gone, gone + r);
+        for (const std::uint16_t* e = &known.Gone[static_cast<std::size_t>(out) * q]; r < q && e[r] != 0; ++r)
+            gone[r] = e[r];
     std::vector<int>& again = w.Again;
     again.clear();
     for (int g = 0; g < r; ++g) {
@@ -647,9 +698,16 @@ void DecisionMakerPool::TakeOut(const SortedAnswers& known, int out, Layout& lay
     const int fullCount = static_cast<int>(known.Ends.size()) - 1;
     const int count = fullCount - r;
     layout.Count = count;
-    // The ends, where they are kept or searched.
-    std::vector<long double>& ends = full ? layout.Ends : w.Scaled;
-    if (full || !again.empty() || !known.Moderate) {
+    // The ends, where they are kept or searched; a light layout reads them from all of them.
+    const bool ownEnds = full && !layout.Light;
+    std::vector<long double>& ends = ownEnds ? layout.Ends : w.Scaled;
+    if (full && layout.Light) {
+        layout.Ends.clear();
+        layout.SharedEnds = known.Ends.data();
+        layout.SharedGone = r;
+        for (int g = 0; g < r; ++g) layout.SharedGaps[g] = gone[g] - g;
+    }
+    if (ownEnds || !again.empty() || !known.Moderate) {
         ends.resize(static_cast<std::size_t>(count) + 1);
         int from = 0;
         long double* to = ends.data();
@@ -672,23 +730,39 @@ void DecisionMakerPool::TakeOut(const SortedAnswers& known, int out, Layout& lay
         return j - g;
     };
     if (full) {
-        layout.Widths.resize(static_cast<std::size_t>(n) * (q + 1));
+        // Every place but `out`, in order: the places before it, then those after.
+        const std::size_t cut = out >= 0 ? static_cast<std::size_t>(out) : static_cast<std::size_t>(n);
+        const std::size_t bins = static_cast<std::size_t>(q) + 1;
+        if (layout.Light) {
+            layout.Widths.clear();
+            layout.SharedWidths = known.Widths.data();
+            layout.SharedCut = static_cast<int>(cut);
+        } else {
+            layout.Widths.resize(static_cast<std::size_t>(n) * bins);
+            auto into = std::copy_n(known.Widths.begin(), cut * bins, layout.Widths.begin());
+            std::copy(known.Widths.begin() + static_cast<std::ptrdiff_t>((cut + (out >= 0 ? 1 : 0)) * bins),
+                      known.Widths.end(), into);
+        }
         layout.Last.resize(static_cast<std::size_t>(n) * q);
-        for (int t = 0; t < n; ++t) {
-            const std::size_t at = placeOf(t);
-            std::copy_n(&known.Widths[at * (q + 1)], q + 1, &layout.Widths[static_cast<std::size_t>(t) * (q + 1)]);
-            const std::uint16_t* last = &known.Last[at * q];
-            std::uint16_t* into = &layout.Last[static_cast<std::size_t>(t) * q];
-            if (r == 0) {
-                std::copy_n(last, q, into);
-            } else {
-                for (int k = 0; k < q; ++k) into[k] = static_cast<std::uint16_t>(now(last[k]));
-            }
+        const std::uint16_t* last = known.Last.data();
+        const std::size_t skip = out >= 0 ? static_cast<std::size_t>(q) : 0;
+        std::uint16_t* into = layout.Last.data();
+        std::copy_n(last, cut * q, into);
+        std::copy_n(last + cut * q + skip, (n - cut) * q, into + cut * q);
+        // Each end after one taken out moves down by one (from the last taken out down, so that
+        // every end is still compared as it was).
+        for (int g = r - 1; g >= 0; --g) {
+            const auto end = static_cast<std::uint16_t>(gone[g]);
+            for (std::size_t x = 0; x < static_cast<std::size_t>(n) * q; ++x)
+                into[x] = static_cast<std::uint16_t>(into[x] - (into[x] > end ? 1 : 0));
         }
     }
-    layout.Broken.assign(n, 0);
+    // The broken: those of all of them (but `out`) whose bins have no width, and those searched
+    // for again whose search fails; in expert order.
+    std::vector<int>& broken = layout.BrokenExperts;
+    broken.clear();
     for (int a : known.BrokenPlaces)
-        if (a != out) layout.Broken[static_cast<std::size_t>(expertAt(a))] = 1;
+        if (a != out && !std::binary_search(again.begin(), again.end(), a)) broken.push_back(expertAt(a));
     bool mended = false;  // a search that failed for all of them succeeds now
     for (int a : again) {
         const int t = expertAt(a);
@@ -703,21 +777,31 @@ void DecisionMakerPool::TakeOut(const SortedAnswers& known, int out, Layout& lay
             own[k] = ends[static_cast<std::size_t>(ownEnd[k - 1])];
         }
         own[q + 1] = ends[static_cast<std::size_t>(count)];
-        const bool broken = !FindQuantileEnds(ends, count, q, own, ownEnd, into);
-        if (!broken && known.Broken[static_cast<std::size_t>(a)]) mended = true;
-        layout.Broken[static_cast<std::size_t>(t)] = broken;
+        if (!FindQuantileEnds(ends, count, q, own, ownEnd, into))
+            broken.push_back(t);
+        else if (known.Broken[static_cast<std::size_t>(a)])
+            mended = true;
     }
-    layout.BrokenExperts.clear();
-    for (int t = 0; t < n; ++t)
-        if (layout.Broken[static_cast<std::size_t>(t)]) layout.BrokenExperts.push_back(t);
+    std::sort(broken.begin(), broken.end());
+    if (layout.Light && !full) {
+        layout.Broken.clear();
+    } else {
+        layout.Broken.assign(n, 0);
+        for (int t : broken) layout.Broken[static_cast<std::size_t>(t)] = 1;
+    }
     // Without the left-out expert and with no more experts counted, the bound in expert order is
     // no larger than that of all of them (every term is non-negative, and rounding keeps order).
     bool bounded = !mended && known.Bound < LargestDensity;
     if (!bounded) {
         long double densityBound = 0;
-        for (int t = 0; t < n; ++t)
-            if (!layout.Broken[static_cast<std::size_t>(t)])
-                densityBound += known.Largest[placeOf(t)];
+        std::size_t b = 0;
+        for (int t = 0; t < n; ++t) {
+            if (b < broken.size() && broken[b] == t) {
+                ++b;
+                continue;
+            }
+            densityBound += known.Largest[placeOf(t)];
+        }
         bounded = densityBound < LargestDensity;
     }
     layout.Safe = moderate && bounded;
@@ -767,13 +851,13 @@ int DecisionMakerPool::Pool(const Layout& layout, TAssessment& d, Worker& w) {
     const bool negative = fractions.Negative;
     const long double total = fractions.Total;
     // Nobody answered, or nobody who did carries weight: nothing to pool, nothing to invent.
-    if (layout.Experts.empty() || total == 0) {
+    if (Answered(layout) == 0 || total == 0) {
         MarkMissing(d);
         return RunOk;
     }
     if (layout.NotFinite) return RunNotFinite;
 
-    const int n = static_cast<int>(layout.Experts.size());
+    const int n = static_cast<int>(Answered(layout));
     const int count = layout.Count;
     w.Density.assign(static_cast<std::size_t>(count) + 1, 0.0f);
     float* density = w.Density.data();
@@ -817,7 +901,7 @@ int DecisionMakerPool::Pool(const Layout& layout, TAssessment& d, Worker& w) {
         // An expert without weight adds nothing anywhere.
         if (frac == 0) continue;
         if (layout.Broken[t]) return RunDegenerateBin;
-        const long double* width = &layout.Widths[static_cast<std::size_t>(t) * (q + 1)];
+        const long double* width = WidthsOf(layout, t, q);
         long double smallest = std::numeric_limits<long double>::infinity();
         for (int k = 1; k <= q + 1; ++k) {
             add[k] = frac * static_cast<long double>(BinProbabilities[k]) / width[k - 1];
@@ -851,10 +935,19 @@ int DecisionMakerPool::Pool(const Layout& layout, TAssessment& d, Worker& w) {
         for (std::size_t r = 0; r + 1 < runs.size(); ++r)
             std::fill(density + runs[r], density + runs[r + 1], w.Sums[r]);
 
-    const long double* ends = layout.Ends.data();
-    QuantilesFromDensity(
-        count, [ends](int j) { return ends[j - 1]; }, [ends](int j) { return ends[j]; },
-        [density](int j) { return density[j]; }, d);
+    if (layout.SharedEnds) {
+        // The walk goes up the ends, so each reader keeps the gap it passed last.
+        const GappedEnds low{layout.SharedEnds, layout.SharedGaps, layout.SharedGone};
+        const GappedEnds high = low;
+        QuantilesFromDensity(
+            count, [&low](int j) { return low(j - 1); }, [&high](int j) { return high(j); },
+            [density](int j) { return density[j]; }, d);
+    } else {
+        const long double* ends = layout.Ends.data();
+        QuantilesFromDensity(
+            count, [ends](int j) { return ends[j - 1]; }, [ends](int j) { return ends[j]; },
+            [density](int j) { return density[j]; }, d);
+    }
     if (layout.IsLog)
         for (int k = 1; k <= q; ++k)
             d.Values[k] = static_cast<float>(std::exp(static_cast<long double>(NudgeIntegral(d.Values[k]))));
@@ -866,7 +959,7 @@ int DecisionMakerPool::Pool(const Layout& layout, TAssessment& d, Worker& w) {
 
 int DecisionMakerPool::Shadow(int i, Layout& layout, TAssessment& d, Worker& w) {
     const Fractions fractions = WeightFractions(layout, w);
-    if (layout.Experts.empty() || fractions.Total == 0) {
+    if (Answered(layout) == 0 || fractions.Total == 0) {
         MarkMissing(d);
         return RunOk;
     }
@@ -912,6 +1005,14 @@ int DecisionMakerPool::PoolItem(int i, bool seedItemsOnly, bool keep, Worker& w)
             const Layout& full = ScratchLayout(i, w);
             layout.Built = true;
             layout.Full = false;
+            layout.Light = full.Light;
+            layout.Size = full.Size;
+            layout.SharedWidths = nullptr;
+            layout.SharedEnds = nullptr;
+            layout.Ends.clear();
+            layout.Widths.clear();
+            layout.Last.clear();
+            layout.Without = full.Without;
             layout.IsLog = full.IsLog;
             layout.NotFinite = full.NotFinite;
             layout.Safe = full.Safe;
@@ -945,13 +1046,24 @@ bool SameBits(const float* a, const float* b, std::size_t n) {
 DecisionMakerPool::~DecisionMakerPool() {
     if (!store_) return;
     // The entries are made one by one; the layouts they held before are let go side by side (a
-    // thousand of them in a left-out run, each of some hundred kilobytes).
+    // thousand of them in a left-out run, each of some hundred kilobytes). A layout that lacks an
+    // expert who answered is of no use to a run that leaves out another (the next left-out runs
+    // of a robustness run on experts), and one only shadowed cannot be checked: their buffers
+    // serve the next pool instead.
     std::vector<Layout*> into(layouts_.size(), nullptr);
-    for (std::size_t i = 0; i < layouts_.size(); ++i)
-        if (layouts_[i].Built && layouts_[i].Item) into[i] = &store_->layouts_[layouts_[i].Item];
+    bool kept = false;
+    for (std::size_t i = 0; i < layouts_.size(); ++i) {
+        const Layout& layout = layouts_[i];
+        if (!layout.Built || !layout.Item) continue;
+        if (layout.Light || (store_->answersFixed_ && layout.Without >= 0))
+            kept = true;
+        else
+            into[i] = &store_->layouts_[layout.Item];
+    }
     ForEachTask(static_cast<int>(layouts_.size()), [&](int, int i) {
         if (Layout* to = into[static_cast<std::size_t>(i)]) *to = std::move(layouts_[static_cast<std::size_t>(i)]);
     });
+    if (kept) store_->spare_ = std::move(layouts_);
 }
 
 // Whether Lay(i) would lay out item i exactly as `layout` is: the same item with the same bounds and
@@ -1029,7 +1141,16 @@ int DecisionMakerPool::Build(bool seedItemsOnly) {
 
     int items = 0;
     while (items < MaxItemCount && ItemTable[items + 1]) ++items;
-    if (reuse_ && layouts_.empty()) layouts_.resize(MaxItemCount + 1);
+    if (reuse_ && layouts_.empty()) {
+        // The buffers of the last pool's layouts, when it kept them; none of them is laid out.
+        if (store_ && store_->spare_.size() == static_cast<std::size_t>(MaxItemCount) + 1) {
+            layouts_.swap(store_->spare_);
+            store_->spare_.clear();
+            for (Layout& layout : layouts_) layout.Built = false;
+        } else {
+            layouts_.resize(MaxItemCount + 1);
+        }
+    }
     // The weights of this build, read once; with item weights they are the assessments' own.
     dataExperts_ = 0;
     weights_.assign(ExpertCount + 1, 0.0f);
@@ -1051,6 +1172,8 @@ int DecisionMakerPool::Build(bool seedItemsOnly) {
         }
         std::vector<char> used(static_cast<std::size_t>(MaxItemCount) + 1, 0);
         sortedSlots_ = true;
+        const FullRunReuse* reuse = FullRunReuse::Open();
+        expertsChecked_ = reuse && reuse->ExpertsAsChecked();
         for (int i = 1; i <= items; ++i) {
             const int s = (*ItemIndexMap)[i];
             if (s < 1 || s > MaxItemCount) continue;
@@ -1106,10 +1229,12 @@ bool DecisionMakerPool::NoBuildCanFail() {
     if (!reuse_ || layouts_.empty() || workers_.empty()) return false;
     Worker& w = workers_.front();
     w.ScratchItem = 0;
+    const FullRunReuse* reuse = FullRunReuse::Open();
+    expertsChecked_ = reuse && reuse->ExpertsAsChecked();
     for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i) {
         if (!AssessmentAt(dm, i)) continue;
         const Layout& layout = layouts_[i].Built ? layouts_[i] : ScratchLayout(i, w);
-        if (layout.Experts.empty()) continue;
+        if (Answered(layout) == 0) continue;
         if (layout.NotFinite || !layout.Safe || !layout.BrokenExperts.empty()) return false;
     }
     w.ScratchItem = 0;

@@ -96,7 +96,24 @@ private:
         std::vector<long double> Ends;
         std::vector<int> Experts;  // the data experts with a valid assessment, in expert order
         std::vector<TAssessment*> Answers;
-        bool AllExperts = false;          // every data expert answered validly
+        bool AllExperts = false;  // every data expert answered validly
+        // Derived from the sorted answers, of an item every data expert answered, with the
+        // experts' own weights: Experts, Answers and Owners are left empty (Size experts
+        // answered), and so is Broken unless Full. A full one reads its widths and ends from the
+        // sorted answers: SharedWidths are the places' (the left-out one passed over), and
+        // SharedEnds all of their ends, of which the SharedGone ends are passed over: end j
+        // lies g places further on from the g-th gap on, which begins at SharedGaps[g-1]. It
+        // is not handed to a store, which could not tell what it was laid out from.
+        bool Light = false;
+        int Size = 0;
+        const long double* SharedWidths = nullptr;
+        int SharedCut = 0;  // the experts from here on are one place further on in SharedWidths
+        const long double* SharedEnds = nullptr;
+        int SharedGone = 0;
+        int SharedGaps[MaxQuantileCount] = {};
+        // The place among the sorted answers of the expert the run left out, when that expert
+        // answered the item (-1: none): only a run leaving out the same expert lays it out so.
+        int Without = -1;
         std::vector<char> Broken;         // per expert: a bin without width, or a quantile
                                           // that is not among the interval ends
         std::vector<int> BrokenExperts;   // the same, as a list
@@ -111,7 +128,7 @@ private:
         std::vector<float> Values;  // per expert, quantiles 1..Q (none kept in a store with answers fixed)
         std::vector<const TExpert*> Owners;
         int Slot = 0;
-        std::vector<float> Bins;    // bins 1..Q+1
+        std::vector<float> Bins;  // bins 1..Q+1
         bool NudgingOff = false;
     };
 
@@ -144,11 +161,12 @@ private:
     // sorts them; the left-out runs of a robustness run lay out their items from them.
     struct SortedAnswers {
         bool Built = false;
-        std::vector<int> Positions;   // the experts, as places among the full run's data experts
+        std::vector<int> Positions;          // the experts, as places among the full run's data experts
+        bool Dense = false;                  // each position is its place (all of them answered)
         std::vector<TAssessment*> Answers;   // per place
         std::vector<const TExpert*> Owners;  // per place
-        std::vector<char> NotFinite;  // per expert: a value is not a number
-        std::vector<Point> Points;    // Origin: place x Q + quantile - 1
+        std::vector<char> NotFinite;         // per expert: a value is not a number
+        std::vector<Point> Points;           // Origin: place x Q + quantile - 1
         bool IsLog = false;
         std::vector<long double> Scaled;  // each point on the pooling scale
         // With no point at zero each expert's values are its interval ends, so what Lay forms of
@@ -170,6 +188,7 @@ private:
         std::vector<int> SoleOwner;        // per end: the one place whose values made it, or -1
         std::vector<char> Broken;          // per place: no width, or a quantile not found
         std::vector<int> BrokenPlaces;     // the same, as a list
+        std::vector<std::uint16_t> Gone;   // per place, q: the ends no other place made, ascending, then 0
         bool Moderate = false;             // every end within the bounds of Safe
         long double Bound = 0;             // the density bound of the places not broken
         // (end, place): a search for one of the place's quantiles looked at an end that only
@@ -177,6 +196,15 @@ private:
         std::vector<std::pair<std::uint16_t, std::uint16_t>> Looked;
     };
 
+    static std::size_t Answered(const Layout& layout) {
+        return layout.Light ? static_cast<std::size_t>(layout.Size) : layout.Experts.size();
+    }
+    // The widths of bins 1..Q+1 of the layout's expert t, of a full layout.
+    static const long double* WidthsOf(const Layout& layout, int t, int q) {
+        if (layout.SharedWidths)
+            return layout.SharedWidths + static_cast<std::size_t>(t + (t >= layout.SharedCut ? 1 : 0)) * (q + 1);
+        return &layout.Widths[static_cast<std::size_t>(t) * (q + 1)];
+    }
     static void SortByValue(Worker& w);
     const SortedAnswers* KnownAnswers(int i, Worker& w);
     bool LaidOutFromTheSame(int i, const Layout& layout) const;
@@ -194,7 +222,8 @@ private:
     bool poolNone_ = false;  // LayOut's build
     PoolLayoutStore* store_;
     const ExpertScores* scores_;
-    bool sortedSlots_ = false;  // this build's items lie in slots of their own
+    bool sortedSlots_ = false;     // this build's items lie in slots of their own
+    bool expertsChecked_ = false;  // the experts are those the full run checked
     std::size_t keptBytes_ = 0;
     std::vector<Layout> layouts_;  // per item, while reusing
     std::vector<Worker> workers_;
@@ -219,6 +248,8 @@ private:
     int sortedQuantiles_ = 0;
     bool sortedNudgingOff_ = false;
     std::unordered_map<const TItem*, DecisionMakerPool::Layout> layouts_;
+    // The last pool's layouts that no other run takes over (by item), kept for their buffers.
+    std::vector<DecisionMakerPool::Layout> spare_;
 };
 
 }  // namespace halvorine

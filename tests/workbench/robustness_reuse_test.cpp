@@ -114,6 +114,12 @@ struct CaseRow {
     // 4's when 3 is left out), and each expert gives the first or last quantile of the one before
     // (an end that stays when either is left out).
     bool sharedLogarithms = false;
+    // Every answer to the log items that are not seed items is scaled so that the largest lies
+    // near 1e37, and the runs do not nudge whole values (every such value is whole): the ends'
+    // logarithms lie beyond the bounds within which any weights are known to keep the pooling
+    // finite, and neighbouring values share their 32-bit logarithm, which the medians of experts
+    // 3, 4 and 5 are made to do (when 3 is left out, 4's median is found at its own end).
+    bool farLogItems = false;
 };
 const CaseRow CaseRows[] = {
     {"plain", {.experts = 9, .items = 14, .seeds = 5, .quantiles = 3, .seed = 3}, 0},
@@ -135,6 +141,14 @@ const CaseRow CaseRows[] = {
     {"log values sharing a logarithm",
      {.experts = 16, .items = 14, .seeds = 8, .quantiles = 3, .logShare = 0.6, .seed = 7},
      0,
+     false,
+     false,
+     false,
+     true},
+    {"far log values sharing a logarithm",
+     {.experts = 9, .items = 20, .seeds = 5, .quantiles = 3, .logShare = 0.7, .seed = 17},
+     0,
+     false,
      false,
      false,
      false,
@@ -246,6 +260,39 @@ protected:
             }
             ASSERT_GE(placed, 2);
         }
+        if (row.farLogItems) {
+            auto logarithm = [](float v) { return static_cast<float>(std::log(static_cast<long double>(v))); };
+            auto next = [](float v) { return std::nextafter(v, HUGE_VALF); };
+            int placed = 0;
+            for (int i = row.shape.seeds + 1; i <= row.shape.items; ++i) {
+                if (!IsLogItem(ItemTable[i].get())) continue;
+                float top = 0;
+                for (int e = 1; e <= row.shape.experts; ++e)
+                    top = std::max(top, ExpertTable[e]->Assessments[i]->Values[QuantileCount]);
+                const float scale = 1e37f / top;
+                for (int e = 1; e <= row.shape.experts; ++e)
+                    for (int k = 1; k <= QuantileCount; ++k) ExpertTable[e]->Assessments[i]->Values[k] *= scale;
+                // Halfway, on the log scale, between the highest of their first quantiles and the
+                // lowest of their last.
+                float* median[3];
+                float low = 0;
+                float high = HUGE_VALF;
+                for (int t = 0; t < 3; ++t) {
+                    median[t] = &ExpertTable[3 + t]->Assessments[i]->Values[2];
+                    low = std::max(low, median[t][-1]);
+                    high = std::min(high, median[t][1]);
+                }
+                if (!(low < high)) continue;
+                float v = std::sqrt(low) * std::sqrt(high);
+                while (logarithm(v) != logarithm(next(next(v)))) v = next(v);
+                bool fits = true;
+                for (int t = 0; t < 3; ++t) fits = fits && median[t][-1] < v && next(next(v)) < median[t][1];
+                if (!fits) continue;
+                for (int t = 0; t < 3; ++t, v = next(v)) *median[t] = v;
+                ++placed;
+            }
+            ASSERT_GE(placed, 2);
+        }
         if (row.fewSeedsExpert)
             for (int i = 2; i <= row.shape.seeds; ++i)
                 for (int k = 1; k <= QuantileCount; ++k)
@@ -295,7 +342,7 @@ TEST_F(RobustnessReuseTest, ReusingRunsGiveThePlainRunsBitsOnAnyNumberOfThreads)
             for (const bool onExperts : {false, true}) {
                 const std::string what = std::string(row.name) + ", " + o.name +
                                          (onExperts ? ", on experts" : ", on items");
-                runName = row.zeroQuantile ? "check1" : "";
+                runName = row.zeroQuantile || row.farLogItems ? "check1" : "";
                 Build(row);
                 Prepare(o);
                 const Outcome plain = Robustness(onExperts, false, 1);
