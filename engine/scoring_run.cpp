@@ -151,6 +151,7 @@ void SortedCalibrationLevels(float (&levels)[MaxExpertCount + 1], int& K) {
     if (CheckBinProbabilities() != RunOk) return;
     // The experts side by side; each score only reads its expert's assessments.
     std::vector<float> all(static_cast<std::size_t>(ExpertCount) + 1, 0.0f);
+    const FullRunReuse::Hold hold(FullRunReuse::Open());
     ForEachTask(ExpertCount, [&all](int, int task) {
         const int e = task + 1;
         if (!IsDataExpert(e)) return;
@@ -211,7 +212,23 @@ void FullRunReuse::NoteTable() {
         if (IsSeedItem(item) && !present.count(item)) missing_.push_back(item);
 }
 
+FullRunReuse::Hold::Hold(FullRunReuse* reuse) : reuse_(reuse) {
+    if (!reuse_ || reuse_->holds_++ > 0) return;
+    reuse_->tableHeld_ = reuse_->TableAsNotedNow();
+    reuse_->expertsHeld_ = reuse_->ExpertsAsCheckedNow();
+}
+
+FullRunReuse::Hold::~Hold() {
+    if (!reuse_ || --reuse_->holds_ > 0) return;
+    reuse_->tableHeld_ = -1;
+    reuse_->expertsHeld_ = -1;
+}
+
 bool FullRunReuse::TableAsNoted() const {
+    return tableHeld_ >= 0 ? tableHeld_ == 1 : TableAsNotedNow();
+}
+
+bool FullRunReuse::TableAsNotedNow() const {
     if (table_.empty()) return false;
     // Asked once per expert: the whole table is compared, which needs no branch per item.
     bool same = true;
@@ -375,6 +392,10 @@ bool FullRunReuse::CheckCase(int& code) {
 }
 
 bool FullRunReuse::ExpertsAsChecked() const {
+    return expertsHeld_ >= 0 ? expertsHeld_ == 1 : ExpertsAsCheckedNow();
+}
+
+bool FullRunReuse::ExpertsAsCheckedNow() const {
     if (!checkedNow_ || static_cast<std::size_t>(ExpertCount) != checkedExperts_.size()) return false;
     // Asked once per item: the whole table is compared, which needs no branch per expert.
     bool same = true;

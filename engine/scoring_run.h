@@ -64,6 +64,21 @@ public:
     // The one open, if any.
     static FullRunReuse* Open();
 
+    // While one lives, the table, the item map and the experts stay as they are (around a pass
+    // over the experts side by side that only reads them): whether the table and map are as the
+    // last ComputeInformation found them, and the experts as checked, is found once instead of at
+    // every expert's call. Made and ended on the thread that opened the reuse; null: nothing.
+    class Hold {
+    public:
+        explicit Hold(FullRunReuse* reuse);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        FullRunReuse* reuse_;
+    };
+
     // ComputeAllInformation for a left-out run: the full run's information back where the last run
     // changed it, then the items whose range moved computed anew. The same code, CheckedExpert
     // and ItemCount as ComputeAllInformation.
@@ -180,6 +195,8 @@ private:
     void NoteTable();
     void NoteSlots(const std::vector<int>& computed);
     bool TableAsNoted() const;
+    bool TableAsNotedNow() const;
+    bool ExpertsAsCheckedNow() const;
 
     std::unordered_map<const TItem*, Range> ranges_;
     std::unordered_map<const TItem*, Span> spans_;
@@ -223,6 +240,9 @@ private:
         float Value = 0;
     };
     std::unordered_map<const TExpert*, Calibration> calibrations_;
+    // What the outermost Hold found (-1: none held).
+    int holds_ = 0;
+    int tableHeld_ = -1, expertsHeld_ = -1;
     std::vector<std::pair<int, float>> weightsFile_;
     bool weightsFileDue_ = false;
     std::unique_ptr<PoolLayoutStore> layouts_;

@@ -88,6 +88,7 @@ void ExpertScores::Read(bool everyAnswer) {
     meanSeedInformation_.assign(n + 1, 0.0f);
     meanInformation_.assign(n + 1, 0.0f);
     // Each expert's task reads and writes only that expert's records.
+    const FullRunReuse::Hold hold(FullRunReuse::Open());
     ForEachTask(n, [this](int, int task) {
         const int e = task + 1;
         if (!ExpertTable[e]) return;
@@ -119,9 +120,15 @@ void ExpertScores::Read(bool everyAnswer) {
         int answerEnd = first;
         if (const int s = (*ItemIndexMap)[i]; reuse && reuse->SlotAsChecked(s)) {
             assessed_[i] = n >= 1;
-            for (const int p : reuse->ValidInSlot(s))
-                if (p != leftOut)
-                    valid_[static_cast<std::size_t>(validEnd++)] = leftOut >= 0 && p > leftOut ? p : p + 1;
+            // The positions (in order) before the one left out are one less than their slots now,
+            // those after it their slots.
+            const std::vector<int>& positions = reuse->ValidInSlot(s);
+            const auto cut = leftOut >= 0 ? std::lower_bound(positions.begin(), positions.end(), leftOut)
+                                          : positions.end();
+            int* out = valid_.data() + validEnd;
+            out = std::transform(positions.begin(), cut, out, [](int p) { return p + 1; });
+            out = std::copy(cut != positions.end() && *cut == leftOut ? cut + 1 : cut, positions.end(), out);
+            validEnd = static_cast<int>(out - valid_.data());
             if (everyAnswer)
                 for (int e = 1; e <= n; ++e)
                     answers_[static_cast<std::size_t>(answerEnd++)] = Answer{e, ExpertTable[e]->Assessments[s].get()};
