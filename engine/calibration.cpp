@@ -154,13 +154,18 @@ float CalibrationFromStatistic(int df, float stat) {
 }
 
 float CalibrationOfEntropy(int e, float I) {
+    // The left-out runs of a robustness run ask again for most of what the runs before asked.
+    if (FullRunReuse* reuse = FullRunReuse::Open()) return reuse->CalibrationOf(ExpertTable[e].get(), I);
     return CalibrationOfCount(UseMinSeedCount ? MinSeedCount : ExpertTable[e]->SeedCount, I);
 }
 
+float CalibrationStatistic(int n, float I) {
+    return static_cast<float>(2.0L * static_cast<long double>(CalibrationPower) * static_cast<long double>(n) *
+                              static_cast<long double>(I));
+}
+
 float CalibrationOfCount(int n, float I) {
-    const float stat = static_cast<float>(2.0L * static_cast<long double>(CalibrationPower) *
-                                          static_cast<long double>(n) * static_cast<long double>(I));
-    return CalibrationFromStatistic(QuantileCount, stat);
+    return CalibrationFromStatistic(QuantileCount, CalibrationStatistic(n, I));
 }
 
 float CalibrationScore(int e) {

@@ -39,6 +39,8 @@ float CalibrationOfEntropy(int e, float I);
 
 // The same with n given.
 float CalibrationOfCount(int n, float I);
+// Its statistic, 2 x CalibrationPower x n x I as a 32-bit real.
+float CalibrationStatistic(int n, float I);
 
 // Computes and stores expert e's SeedEntropy, Calibration and CalibrationCut; returns
 // CalibrationCut for a data expert and Calibration for a decision maker (0 for an empty slot).

@@ -121,6 +121,7 @@ int ScoreDecisionMaker() {
     // Every record of every expert is looked at: the experts side by side, the first in order
     // with a score that is not finite reported.
     std::vector<char> finite(static_cast<std::size_t>(last) + 1, 1);
+    const FullRunReuse::Hold hold(FullRunReuse::Open());
     ForEachTask(last, [&finite](int, int task) {
         const int e = task + 1;
         if (ExpertTable[e]) finite[static_cast<std::size_t>(e)] = ScoresFinite(*ExpertTable[e]);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/calibration.h"
@@ -74,34 +73,37 @@ float InformationOf(TAssessment& a, const ItemBounds& b) {
 // A decision maker's information is computed wherever it is read, and the optimisation reads it
 // once per candidate level while most of its items keep their quantiles. What was computed is
 // remembered with everything it was computed from and taken again while all of that is as it
-// was; one per thread, so nothing is shared.
+// was; one per thread, so nothing is shared. One entry per item number, which a decision maker's
+// mean reads in turn: a look-up is an index, not a search.
 class KnownInformation {
 public:
     // Before a series of look-ups: forgets everything when the levels or the nudging changed.
     void Begin() {
         const bool plain = NudgingOff();
-        bool same = q_ == QuantileCount && plain_ == plain && known_.size() < 65536;
+        bool same = q_ == QuantileCount && plain_ == plain && !known_.empty();
         for (int k = 1; same && k <= QuantileCount + 1; ++k)
             same = std::bit_cast<std::uint32_t>(bins_[k]) == std::bit_cast<std::uint32_t>(BinProbabilities[k]);
         if (same) return;
-        known_.clear();
+        known_.assign(MaxItemCount + 1, Entry{});
         q_ = QuantileCount;
         plain_ = plain;
         for (int k = 1; k <= QuantileCount + 1; ++k) bins_[k] = BinProbabilities[k];
     }
 
-    // ItemInformation of a (valid, with its item).
-    float Of(TAssessment& a) {
+    // ItemInformation of a (valid, with its item), the assessment of item i.
+    float Of(TAssessment& a, int i) {
         const TItem* item = a.Item;
         const int q = q_;
         Entry key;
+        key.Assessment = &a;
         key.Item = item;
         key.IsLog = IsLogItem(item);
         for (int k = 1; k <= q; ++k) key.Bits[k] = std::bit_cast<std::uint32_t>(a.Values[k]);
         key.Bits[0] = std::bit_cast<std::uint32_t>(item->IntrinsicLow);
         key.Bits[q + 1] = std::bit_cast<std::uint32_t>(item->IntrinsicHigh);
-        Entry& known = known_[&a];
-        if (known.Item == key.Item && known.IsLog == key.IsLog && std::equal(key.Bits, key.Bits + q + 2, known.Bits)) {
+        Entry& known = known_[static_cast<std::size_t>(i)];
+        if (known.Assessment == key.Assessment && known.Item == key.Item && known.IsLog == key.IsLog &&
+            std::equal(key.Bits, key.Bits + q + 2, known.Bits)) {
             a.Values[0] = item->IntrinsicLow;
             a.Values[q + 1] = item->IntrinsicHigh;
             return known.Information;
@@ -113,12 +115,13 @@ public:
 
 private:
     struct Entry {
+        const TAssessment* Assessment = nullptr;
         const TItem* Item = nullptr;
         bool IsLog = false;
         std::uint32_t Bits[MaxQuantileCount + 2] = {};
         float Information = 0;
     };
-    std::unordered_map<const TAssessment*, Entry> known_;
+    std::vector<Entry> known_;
     int q_ = -1;
     bool plain_ = false;
     float bins_[MaxQuantileCount + 2] = {};
@@ -247,7 +250,7 @@ InformationMeans MeanInformationOf(int e) {
         if (data)
             a->Information = GetItemInformation(e, i);
         else
-            a->Information = a->Valid ? Known.Of(*a) : 0.0f;
+            a->Information = a->Valid ? Known.Of(*a, i) : 0.0f;
         total += a->Information;
         if (IsSeedItem(a->Item)) seedTotal += a->Information;
     }

@@ -1202,6 +1202,7 @@ int DecisionMakerPool::Build(bool seedItemsOnly) {
     if (static_cast<int>(workers_.size()) < threads) workers_.resize(static_cast<std::size_t>(threads));
     for (Worker& w : workers_) w.ScratchItem = 0;
     std::vector<int> codes(static_cast<std::size_t>(items) + 1, RunOk);
+    const FullRunReuse::Hold hold(FullRunReuse::Open());  // the tables stay as they are while items are pooled
     ForEachTask(items, [&](int worker, int task) {
         const int i = task + 1;
         codes[static_cast<std::size_t>(i)] = PoolItem(i, seedItemsOnly, keep[static_cast<std::size_t>(i)] != 0,

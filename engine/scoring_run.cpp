@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <new>
 #include <unordered_set>
@@ -150,6 +151,7 @@ void SortedCalibrationLevels(float (&levels)[MaxExpertCount + 1], int& K) {
     if (CheckBinProbabilities() != RunOk) return;
     // The experts side by side; each score only reads its expert's assessments.
     std::vector<float> all(static_cast<std::size_t>(ExpertCount) + 1, 0.0f);
+    const FullRunReuse::Hold hold(FullRunReuse::Open());
     ForEachTask(ExpertCount, [&all](int, int task) {
         const int e = task + 1;
         if (!IsDataExpert(e)) return;
@@ -180,6 +182,7 @@ FullRunReuse::FullRunReuse() : outer_(OpenReuse) {
     ReadHits();
     ReadMeans();
     ReadChecks();
+    for (const TExpert* x : experts_) calibrations_[x];
     OpenReuse = this;
 }
 
@@ -209,11 +212,28 @@ void FullRunReuse::NoteTable() {
         if (IsSeedItem(item) && !present.count(item)) missing_.push_back(item);
 }
 
+FullRunReuse::Hold::Hold(FullRunReuse* reuse) : reuse_(reuse) {
+    if (!reuse_ || reuse_->holds_++ > 0) return;
+    reuse_->tableHeld_ = reuse_->TableAsNotedNow();
+    reuse_->expertsHeld_ = reuse_->ExpertsAsCheckedNow();
+}
+
+FullRunReuse::Hold::~Hold() {
+    if (!reuse_ || --reuse_->holds_ > 0) return;
+    reuse_->tableHeld_ = -1;
+    reuse_->expertsHeld_ = -1;
+}
+
 bool FullRunReuse::TableAsNoted() const {
+    return tableHeld_ >= 0 ? tableHeld_ == 1 : TableAsNotedNow();
+}
+
+bool FullRunReuse::TableAsNotedNow() const {
     if (table_.empty()) return false;
-    for (int i = 1; i <= MaxItemCount; ++i)
-        if (table_[static_cast<std::size_t>(i)] != ItemTable[i].get()) return false;
-    return std::equal(map_.begin(), map_.end(), ItemIndexMap->begin());
+    // Asked once per expert: the whole table is compared, which needs no branch per item.
+    bool same = true;
+    for (int i = 1; i <= MaxItemCount; ++i) same &= table_[static_cast<std::size_t>(i)] == ItemTable[i].get();
+    return same && std::equal(map_.begin(), map_.end(), ItemIndexMap->begin());
 }
 
 bool FullRunReuse::SeedHits(const TExpert* x, int* hits) const {
@@ -372,10 +392,16 @@ bool FullRunReuse::CheckCase(int& code) {
 }
 
 bool FullRunReuse::ExpertsAsChecked() const {
+    return expertsHeld_ >= 0 ? expertsHeld_ == 1 : ExpertsAsCheckedNow();
+}
+
+bool FullRunReuse::ExpertsAsCheckedNow() const {
     if (!checkedNow_ || static_cast<std::size_t>(ExpertCount) != checkedExperts_.size()) return false;
+    // Asked once per item: the whole table is compared, which needs no branch per expert.
+    bool same = true;
     for (int e = 1; e <= ExpertCount; ++e)
-        if (ExpertTable[e].get() != checkedExperts_[static_cast<std::size_t>(e) - 1]) return false;
-    return true;
+        same &= ExpertTable[e].get() == checkedExperts_[static_cast<std::size_t>(e) - 1];
+    return same;
 }
 
 bool FullRunReuse::SlotAsChecked(int s) const {
@@ -571,6 +597,36 @@ FullRunReuse::~FullRunReuse() {
     PutBack();
     for (TAssessment* a : madeValid_) a->Valid = false;
     OpenReuse = outer_;
+    if (!weightsFileDue_) return;
+    if (outer_) {
+        outer_->KeepWeightsFile(std::move(weightsFile_));
+        return;
+    }
+    try {
+        WriteWeightsFile(weightsFile_);
+    } catch (...) {
+        // As a failed write: the file is only a record of the weights.
+    }
+}
+
+void FullRunReuse::KeepWeightsFile(std::vector<std::pair<int, float>> lines) {
+    weightsFile_ = std::move(lines);
+    weightsFileDue_ = true;
+}
+
+float FullRunReuse::CalibrationOf(const TExpert* x, float I) {
+    // As CalibrationOfEntropy forms it.
+    const float stat = CalibrationStatistic(UseMinSeedCount ? MinSeedCount : x->SeedCount, I);
+    const auto found = calibrations_.find(x);
+    if (found == calibrations_.end()) return CalibrationFromStatistic(QuantileCount, stat);
+    Calibration& known = found->second;
+    const Calibration now{true, std::bit_cast<std::uint32_t>(stat), QuantileCount, ExactChiSquare, std::fegetround()};
+    if (!known.Known || known.Statistic != now.Statistic || known.Df != now.Df || known.Exact != now.Exact ||
+        known.Rounding != now.Rounding) {
+        known = now;
+        known.Value = CalibrationFromStatistic(QuantileCount, stat);
+    }
+    return known.Value;
 }
 
 FullRunReuse* FullRunReuse::Open() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/constants.h"
@@ -62,6 +63,21 @@ public:
 
     // The one open, if any.
     static FullRunReuse* Open();
+
+    // While one lives, the table, the item map and the experts stay as they are (around a pass
+    // over the experts side by side that only reads them): whether the table and map are as the
+    // last ComputeInformation found them, and the experts as checked, is found once instead of at
+    // every expert's call. Made and ended on the thread that opened the reuse; null: nothing.
+    class Hold {
+    public:
+        explicit Hold(FullRunReuse* reuse);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        FullRunReuse* reuse_;
+    };
 
     // ComputeAllInformation for a left-out run: the full run's information back where the last run
     // changed it, then the items whose range moved computed anew. The same code, CheckedExpert
@@ -122,6 +138,18 @@ public:
     // The screening's points of the seed items, handed from one left-out run to the next.
     ScreenPoints& Screening();
 
+    // CalibrationOfEntropy for expert x (present) and seed entropy I, remembered for each of the
+    // full run's data experts with the statistic and the options it was found from: a left-out
+    // run mostly asks again what the runs before it asked. The call for one expert writes that
+    // expert's entry only, so different experts may be asked side by side (never one twice at
+    // once).
+    float CalibrationOf(const TExpert* x, float I);
+
+    // "weightsw.dat" as a left-out run would write it now: one line per present expert, its
+    // number and raw weight. Nothing reads the file while the left-out runs go on, so only the
+    // last of these is written, when the robustness run closes this.
+    void KeepWeightsFile(std::vector<std::pair<int, float>> lines);
+
 private:
     struct Range {
         std::uint32_t Low = 0;
@@ -167,6 +195,8 @@ private:
     void NoteTable();
     void NoteSlots(const std::vector<int>& computed);
     bool TableAsNoted() const;
+    bool TableAsNotedNow() const;
+    bool ExpertsAsCheckedNow() const;
 
     std::unordered_map<const TItem*, Range> ranges_;
     std::unordered_map<const TItem*, Span> spans_;
@@ -199,6 +229,22 @@ private:
     std::vector<char> filteredNow_;
     bool checkedNow_ = false;
     std::vector<Saved> saved_;
+    // What each calibration was found from: the statistic's bits, the degrees of freedom, the
+    // exact distribution or the tables, the rounding mode.
+    struct Calibration {
+        bool Known = false;
+        std::uint32_t Statistic = 0;
+        int Df = 0;
+        bool Exact = false;
+        int Rounding = 0;
+        float Value = 0;
+    };
+    std::unordered_map<const TExpert*, Calibration> calibrations_;
+    // What the outermost Hold found (-1: none held).
+    int holds_ = 0;
+    int tableHeld_ = -1, expertsHeld_ = -1;
+    std::vector<std::pair<int, float>> weightsFile_;
+    bool weightsFileDue_ = false;
     std::unique_ptr<PoolLayoutStore> layouts_;
     int computed_ = 0;
     FullRunReuse* outer_ = nullptr;

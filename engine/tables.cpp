@@ -52,10 +52,6 @@ bool IsLogItem(const TItem* item) {
     return item && IsLogScale(item->Scale);
 }
 
-bool IsDataExpert(int e) {
-    return e >= 1 && e <= ExpertCount && e <= MaxExpertCount && ExpertTable[e] && !ExpertTable[e]->IsDecisionMaker;
-}
-
 // ---------------------------------------------------------------- identifiers
 
 std::string DefaultDecisionMakerId(int count) {
@@ -187,15 +183,6 @@ void BuildItemIndexMap() {
 void ExcludeItemFromIndexMap(int k, IndexMapType& target) {
     for (int i = 1; i < MaxItemCount; ++i) target[i] = i < k ? ItemColumnMap[i] : ItemColumnMap[i + 1];
     target[MaxItemCount] = 0;
-}
-
-TAssessment* AssessmentAt(int e, int i) {
-    if (e < 1 || e > ExpertSlotCount || i < 1 || i > MaxItemCount) return nullptr;
-    const TExpert* x = ExpertTable[e].get();
-    if (!x) return nullptr;
-    int slot = (*ItemIndexMap)[i];
-    if (slot < 1 || slot > MaxItemCount) return nullptr;
-    return x->Assessments[slot].get();
 }
 
 TAssessment* FindAssessment(const TExpert* expert, const TItem* item) {

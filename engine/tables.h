@@ -22,8 +22,11 @@ enum CheckCode {
 // ---- small queries ----
 bool IsSeedItem(const TItem* item);
 bool IsLogItem(const TItem* item);
-// A data expert is one in slots 1..ExpertCount that is not a decision maker.
-bool IsDataExpert(int e);
+// A data expert is one in slots 1..ExpertCount that is not a decision maker. Inline: the runs ask
+// it in their innermost loops.
+inline bool IsDataExpert(int e) {
+    return e >= 1 && e <= ExpertCount && e <= MaxExpertCount && ExpertTable[e] && !ExpertTable[e]->IsDecisionMaker;
+}
 
 // ---- automatic identifiers ----
 // DefaultItemId, DefaultExpertId and IsDefaultExpertId: common/core/automatic_ids.h.
@@ -42,7 +45,14 @@ bool AddDecisionMaker(const std::string& id);
 void BuildItemIndexMap();
 void ExcludeItemFromIndexMap(int k, IndexMapType& target);
 // Null when the expert is absent or the item has no slot in the map.
-TAssessment* AssessmentAt(int e, int i);
+inline TAssessment* AssessmentAt(int e, int i) {
+    if (e < 1 || e > ExpertSlotCount || i < 1 || i > MaxItemCount) return nullptr;
+    const TExpert* x = ExpertTable[e].get();
+    if (!x) return nullptr;
+    const int slot = (*ItemIndexMap)[i];
+    if (slot < 1 || slot > MaxItemCount) return nullptr;
+    return x->Assessments[slot].get();
+}
 TAssessment* FindAssessment(const TExpert* expert, const TItem* item);
 
 // ---- deletion and compaction ----

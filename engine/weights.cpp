@@ -1,6 +1,8 @@
 #include "engine/weights.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "common/core/io_error.h"
@@ -34,17 +36,25 @@ long double ItemWeightFrom(float calibration, int e, int i) {
 
 }  // namespace
 
-void WriteWeightsFile(const std::vector<float>& raw) {
+void WriteWeightsFile(const std::vector<std::pair<int, float>>& lines) {
     try {
         TextFileWriter out("weightsw.dat");
-        for (int e = 1; e <= ExpertCount && e < static_cast<int>(raw.size()); ++e) {
-            if (!ExpertTable[e]) continue;
-            out.WriteLine(StrInt(e, 2) + ": " + StrFixed(raw[e], 14, 10));
-        }
+        for (const auto& [e, raw] : lines) out.WriteLine(StrInt(e, 2) + ": " + StrFixed(raw, 14, 10));
         out.Commit();
     } catch (const IoError&) {
         // The weights are set all the same; the run goes on.
     }
+}
+
+void WriteWeightsFile(const std::vector<float>& raw) {
+    std::vector<std::pair<int, float>> lines;
+    for (int e = 1; e <= ExpertCount && e < static_cast<int>(raw.size()); ++e)
+        if (ExpertTable[e]) lines.emplace_back(e, raw[e]);
+    // The left-out runs of a robustness run leave only the last run's file.
+    if (FullRunReuse* reuse = FullRunReuse::Open())
+        reuse->KeepWeightsFile(std::move(lines));
+    else
+        WriteWeightsFile(lines);
 }
 
 void WriteWeightsFile() {
@@ -78,6 +88,7 @@ void ExpertScores::Read(bool everyAnswer) {
     meanSeedInformation_.assign(n + 1, 0.0f);
     meanInformation_.assign(n + 1, 0.0f);
     // Each expert's task reads and writes only that expert's records.
+    const FullRunReuse::Hold hold(FullRunReuse::Open());
     ForEachTask(n, [this](int, int task) {
         const int e = task + 1;
         if (!ExpertTable[e]) return;
@@ -109,9 +120,15 @@ void ExpertScores::Read(bool everyAnswer) {
         int answerEnd = first;
         if (const int s = (*ItemIndexMap)[i]; reuse && reuse->SlotAsChecked(s)) {
             assessed_[i] = n >= 1;
-            for (const int p : reuse->ValidInSlot(s))
-                if (p != leftOut)
-                    valid_[static_cast<std::size_t>(validEnd++)] = leftOut >= 0 && p > leftOut ? p : p + 1;
+            // The positions (in order) before the one left out are one less than their slots now,
+            // those after it their slots.
+            const std::vector<int>& positions = reuse->ValidInSlot(s);
+            const auto cut = leftOut >= 0 ? std::lower_bound(positions.begin(), positions.end(), leftOut)
+                                          : positions.end();
+            int* out = valid_.data() + validEnd;
+            out = std::transform(positions.begin(), cut, out, [](int p) { return p + 1; });
+            out = std::copy(cut != positions.end() && *cut == leftOut ? cut + 1 : cut, positions.end(), out);
+            validEnd = static_cast<int>(out - valid_.data());
             if (everyAnswer)
                 for (int e = 1; e <= n; ++e)
                     answers_[static_cast<std::size_t>(answerEnd++)] = Answer{e, ExpertTable[e]->Assessments[s].get()};
@@ -180,6 +197,13 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
     }
 
     // Whether each assessed item's valid answers carry no weight, item by item side by side.
+    // Without negative weights that is when none of the item's experts has a weight; where only
+    // a few experts have one (at the high levels), each is looked for in the item's list, which
+    // is in expert order, rather than the whole list read.
+    std::vector<int> weighted;
+    if (!negative)
+        for (int e = 1; e <= n; ++e)
+            if (raw[e] != 0) weighted.push_back(e);
     std::vector<char> zeros(static_cast<std::size_t>(scores.items_) + 1, 0);
     ForEachTask(scores.items_, [&](int, int task) {
         const int i = task + 1;
@@ -190,6 +214,11 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
             long double itemSum = 0;
             for (int t = range.First; t < range.End; ++t) itemSum += raw[scores.valid_[t]];
             zero = itemSum == 0;
+        } else if (weighted.size() * 16 < static_cast<std::size_t>(range.End - range.First)) {
+            const int* first = scores.valid_.data() + range.First;
+            const int* end = scores.valid_.data() + range.End;
+            for (std::size_t t = 0; t < weighted.size() && zero; ++t)
+                zero = !std::binary_search(first, end, weighted[t]);
         } else {
             // Without negative weights the sum is zero exactly when every term is.
             for (int t = range.First; t < range.End && zero; ++t) zero = raw[scores.valid_[t]] == 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace halvorine {
@@ -14,8 +15,10 @@ struct TAssessment;
 // ": " and its RawWeight in fixed notation with 10 decimals in 14 characters. Nothing reads the
 // file back, so a failure to write it is ignored.
 void WriteWeightsFile();
-// The same file with raw[e] for expert e.
+// The same file with raw[e] for expert e (while a FullRunReuse is open, kept for it to write).
 void WriteWeightsFile(const std::vector<float>& raw);
+// The same file with the lines given: an expert's number and its raw weight.
+void WriteWeightsFile(const std::vector<std::pair<int, float>>& lines);
 
 // Calibration (cut by the significance level for a data expert) times mean seed information.
 float GlobalWeightRaw(int e);

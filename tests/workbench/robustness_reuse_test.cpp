@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ struct Outcome {
     std::vector<std::uint32_t> Experts;  // per expert: its robustness block and filter flag
     std::uint64_t Case = 0;              // scores, weights, information and quantiles afterwards
     int ExpertCountAfter = 0;
+    std::string WeightsFile;  // "weightsw.dat" as the runs leave it in the current directory
 
     static Outcome Now(bool ok, const platform::ScriptedPrompts& prompts) {
         Outcome o;
@@ -69,6 +72,8 @@ struct Outcome {
         }
         o.Case = fullcase::RunChecksum();
         o.ExpertCountAfter = ExpertCount;
+        std::ifstream in("weightsw.dat", std::ios::binary);
+        o.WeightsFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return o;
     }
 };
@@ -80,17 +85,23 @@ void ExpectSame(const Outcome& got, const Outcome& want, const std::string& what
     EXPECT_TRUE(got.Experts == want.Experts) << what << ": experts' robustness";
     EXPECT_EQ(got.Case, want.Case) << what << ": the case afterwards";
     EXPECT_EQ(got.ExpertCountAfter, want.ExpertCountAfter) << what;
+    EXPECT_EQ(got.WeightsFile, want.WeightsFile) << what << ": the weights file";
 }
 
 struct Options {
     const char* name;
     int weights;
     bool optimise;
+    // The calibrations the runs remember depend on these too.
+    bool exactChiSquare = true;
+    bool useMinSeedCount = true;
 };
 const Options OptionCases[] = {{"global, optimised", 1, true},
                                {"item weights, optimised", 3, true},
                                {"global at level 0", 1, false},
-                               {"item weights at level 0", 3, false}};
+                               {"item weights at level 0", 3, false},
+                               {"global, optimised, chi-square tables", 1, true, false},
+                               {"global, optimised, each expert's own seed count", 1, true, true, false}};
 
 struct CaseRow {
     const char* name;
@@ -120,6 +131,9 @@ struct CaseRow {
     // finite, and neighbouring values share their 32-bit logarithm, which the medians of experts
     // 3, 4 and 5 are made to do (when 3 is left out, 4's median is found at its own end).
     bool farLogItems = false;
+    // This expert alone answers the last item (the others' answers are missing), so the left-out
+    // run without it finds an item that no weighted expert answered and stops (0: none).
+    int onlyAnswerer = 0;
 };
 const CaseRow CaseRows[] = {
     {"plain", {.experts = 9, .items = 14, .seeds = 5, .quantiles = 3, .seed = 3}, 0},
@@ -153,11 +167,23 @@ const CaseRow CaseRows[] = {
      false,
      false,
      true},
+    {"an expert alone on an item",
+     {.experts = 7, .items = 10, .seeds = 4, .quantiles = 3, .seed = 17},
+     0,
+     false,
+     false,
+     false,
+     false,
+     false,
+     4},
 };
 
 class RobustnessReuseTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The runs write "weightsw.dat" in the current directory, and the threaded tests run
+        // these tests at the same time.
+        folder.Enter();
         ResetGlobals();
         ResetWindowState();
         DMName = "";
@@ -200,7 +226,8 @@ protected:
             for (int i = 1; i <= row.shape.items && placed < 2; ++i) {
                 float* v = ExpertTable[2]->Assessments[i]->Values;
                 float* w = ExpertTable[3]->Assessments[i]->Values;
-                if (IsLogItem(ItemTable[i].get()) || !(v[2] > 0) || !(w[2] > 0) || (placed == 0) != (i <= row.shape.seeds))
+                if (IsLogItem(ItemTable[i].get()) || !(v[2] > 0) || !(w[2] > 0) ||
+                    (placed == 0) != (i <= row.shape.seeds))
                     continue;
                 // Expert 3 gives the same zero with the other sign.
                 v[1] = 0.0f;
@@ -226,8 +253,8 @@ protected:
             for (int i = 1; i <= row.shape.seeds; ++i)
                 for (int e = 2; e <= row.shape.experts; ++e)
                     for (int k = 1; k <= QuantileCount; ++k)
-                        ExpertTable[e]->Assessments[i]->Values[k] =
-                            ExpertTable[1]->Assessments[i]->Values[k] * (1 + 0.002f * static_cast<float>(e));
+                        ExpertTable[e]->Assessments[i]->Values[k] = ExpertTable[1]->Assessments[i]->Values[k] *
+                                                                    (1 + 0.002f * static_cast<float>(e));
             int placed = 0;
             for (int i = 1; i <= row.shape.items; ++i) {
                 TItem* item = ItemTable[i].get();
@@ -242,7 +269,8 @@ protected:
                     v = std::max(v, *median[t]);
                 }
                 for (int step = 0; step < 1000; ++step, v = next(v))
-                    if (logarithm(v) == logarithm(next(next(v))) && !whole(v) && !whole(next(v)) && !whole(next(next(v))))
+                    if (logarithm(v) == logarithm(next(next(v))) && !whole(v) && !whole(next(v)) &&
+                        !whole(next(next(v))))
                         break;
                 bool fits = logarithm(v) == logarithm(next(next(v)));
                 for (int t = 0; t < 3; ++t) fits = fits && median[t][-1] < v && next(next(v)) < median[t][1];
@@ -254,7 +282,8 @@ protected:
                     const int k = e % 2 == 1 ? 1 : QuantileCount;
                     const float given = ExpertTable[e]->Assessments[i]->Values[k];
                     float* other = ExpertTable[e + 1]->Assessments[i]->Values;
-                    if ((k == 1 || other[k - 1] < given) && (k == QuantileCount || given < other[k + 1])) other[k] = given;
+                    if ((k == 1 || other[k - 1] < given) && (k == QuantileCount || given < other[k + 1]))
+                        other[k] = given;
                 }
                 ++placed;
             }
@@ -293,6 +322,11 @@ protected:
             }
             ASSERT_GE(placed, 2);
         }
+        if (row.onlyAnswerer)
+            for (int e = 1; e <= row.shape.experts; ++e)
+                if (e != row.onlyAnswerer)
+                    for (int k = 1; k <= QuantileCount; ++k)
+                        ExpertTable[e]->Assessments[row.shape.items]->Values[k] = MissingValue;
         if (row.fewSeedsExpert)
             for (int i = 2; i <= row.shape.seeds; ++i)
                 for (int k = 1; k <= QuantileCount; ++k)
@@ -304,6 +338,8 @@ protected:
     static void Prepare(const Options& o) {
         WeightType = static_cast<std::uint16_t>(o.weights);
         OptimiseDM = o.optimise;
+        ExactChiSquare = o.exactChiSquare;
+        UseMinSeedCount = o.useMinSeedCount;
         UserSignificanceLevel = 0;
     }
 
@@ -325,12 +361,14 @@ protected:
         };
         hooks.ShowError = [](int code) { DisplayError(code); };
         hooks.Reuse = reuse;
+        std::filesystem::remove("weightsw.dat");
         const bool ok = CalcRob(hooks);
         // Nothing taken over from these runs is left for the next.
         EXPECT_EQ(FullRunReuse::Open(), nullptr);
         return Outcome::Now(ok, *prompts);
     }
 
+    test_support::ScratchFolder folder{"robustness-reuse-run"};
     std::unique_ptr<platform::ScriptedPrompts> prompts;
     std::string runName;  // the decision maker's name the run dialog holds
 };
