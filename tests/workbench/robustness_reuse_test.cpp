@@ -125,8 +125,9 @@ struct CaseRow {
     // 4's when 3 is left out), and each expert gives the first or last quantile of the one before
     // (an end that stays when either is left out).
     bool sharedLogarithms = false;
-    // This expert alone answers the last item (the others' answers are missing), so the left-out
-    // run without it finds an item that no weighted expert answered and stops (0: none).
+    // This expert alone answers the last item (the others' answers are missing): at level 0 the
+    // left-out run without it finds an item that no weighted expert answered and stops, after
+    // the runs before it wrote their weights (0: none).
     int onlyAnswerer = 0;
 };
 const CaseRow CaseRows[] = {
