@@ -129,6 +129,12 @@ private:
 
 thread_local KnownInformation Known;
 
+// Starts fetching the slot of item i among x's assessments.
+void Prefetch(const TExpert* x, int i) {
+    const int slot = (*ItemIndexMap)[i];
+    if (slot >= 1 && slot <= MaxItemCount) __builtin_prefetch(&x->Assessments[static_cast<std::size_t>(slot)]);
+}
+
 }  // namespace
 
 float BinWidth(const TAssessment& a, int k, int j) {
@@ -197,6 +203,15 @@ int ComputeInformationOfItems(const std::vector<int>& slots, const std::function
         const TItem* item = nullptr;
         ItemBounds bounds;
         for (int e = 1; e <= n; ++e) {
+            // Each expert's assessment lies elsewhere in memory: the slot of an expert further on
+            // is fetched ahead, and the assessment it leads to when the loop is halfway there.
+            if (e + 16 <= n)
+                if (const TExpert* x = ExpertTable[e + 16].get()) Prefetch(x, i);
+            if (e + 8 <= n)
+                if (const TAssessment* ahead = AssessmentAt(e + 8, i)) {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(&ahead->Valid);
+                }
             TAssessment* a = AssessmentAt(e, i);
             if (!a || !a->Item) continue;
             float info = 0;

@@ -215,10 +215,16 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
             for (int t = range.First; t < range.End; ++t) itemSum += raw[scores.valid_[t]];
             zero = itemSum == 0;
         } else if (weighted.size() * 16 < static_cast<std::size_t>(range.End - range.First)) {
-            const int* first = scores.valid_.data() + range.First;
-            const int* end = scores.valid_.data() + range.End;
-            for (std::size_t t = 0; t < weighted.size() && zero; ++t)
-                zero = !std::binary_search(first, end, weighted[t]);
+            // The list holds distinct experts 1..n in order, so expert e can only be at places
+            // e - 1 - (n - length) .. e - 1: one place when every expert answered validly.
+            const int* list = scores.valid_.data() + range.First;
+            const int length = range.End - range.First;
+            for (std::size_t t = 0; t < weighted.size() && zero; ++t) {
+                const int e = weighted[t];
+                const int from = std::clamp(e - 1 - (n - length), 0, length);
+                const int to = std::clamp(e, from, length);
+                zero = !std::binary_search(list + from, list + to, e);
+            }
         } else {
             // Without negative weights the sum is zero exactly when every term is.
             for (int t = range.First; t < range.End && zero; ++t) zero = raw[scores.valid_[t]] == 0;

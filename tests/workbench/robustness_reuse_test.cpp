@@ -131,8 +131,9 @@ struct CaseRow {
     // finite, and neighbouring values share their 32-bit logarithm, which the medians of experts
     // 3, 4 and 5 are made to do (when 3 is left out, 4's median is found at its own end).
     bool farLogItems = false;
-    // This expert alone answers the last item (the others' answers are missing), so the left-out
-    // run without it finds an item that no weighted expert answered and stops (0: none).
+    // This expert alone answers the last item (the others' answers are missing): at level 0 the
+    // left-out run without it finds an item that no weighted expert answered and stops, after
+    // the runs before it wrote their weights (0: none).
     int onlyAnswerer = 0;
 };
 const CaseRow CaseRows[] = {
