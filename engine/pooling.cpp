@@ -340,7 +340,7 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
     const bool fullBounds = reuse->FullRange(item, low, high);
     known.Low = std::bit_cast<std::uint32_t>(low);
     known.High = std::bit_cast<std::uint32_t>(high);
-    known.Bins.assign(BinProbabilities + 1, BinProbabilities + q + 2);
+    std::copy(BinProbabilities + 1, BinProbabilities + q + 2, known.Bins.begin());
     if (known.OwnBins) {
         std::vector<long double> own(n * static_cast<std::size_t>(q + 2));
         for (std::size_t t = 0; t < n; ++t) {
@@ -371,9 +371,11 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
     // The layout of all of them, as Lay forms it: each run of equal values one end. Only runs that
     // leave out an expert take it (those that leave out an item find the full layouts in the store).
     const std::size_t m = points.size();
+    known.Clear = false;
     known.Derivable = known.OwnBins && fullBounds && reuse->LeftOutPosition() >= 0 && m > 0 && m + 2 <= 0xFFFF;
     for (std::size_t j = 0; j < m && known.Derivable; ++j)
-        if (!AboveTheClamp(points[j].Value) || (j > 0 && known.Scaled[j] < known.Scaled[j - 1])) known.Derivable = false;
+        if (!AboveTheClamp(points[j].Value) || (j > 0 && known.Scaled[j] < known.Scaled[j - 1]))
+            known.Derivable = false;
     if (known.Derivable) {
         std::vector<long double>& ends = known.Ends;
         ends.assign(1, PoolScale(low, isLog));
@@ -443,6 +445,8 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
         known.Moderate = true;
         for (long double v : ends)
             if (!(std::fabs(v) < LargestEnd) || (isLog && !(v < LargestLogEnd))) known.Moderate = false;
+        known.Clear = known.BrokenPlaces.empty() && known.Looked.empty() && known.Moderate &&
+                      known.Bound < LargestDensity;
     }
     points.clear();
     return &known;
@@ -476,7 +480,9 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
     layout.Values.clear();
     layout.Owners.clear();
     layout.Slot = (*ItemIndexMap)[i];
-    layout.Bins.assign(BinProbabilities + 1, BinProbabilities + q + 2);
+    // The bins serve the store's check, which a light layout does not go to.
+    layout.Bins.clear();
+    auto keepBins = [&layout, q] { layout.Bins.assign(BinProbabilities + 1, BinProbabilities + q + 2); };
     layout.NudgingOff = NudgingOff();
 
     points.clear();
@@ -502,12 +508,13 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
         layout.Without = out;
         if (known->Derivable && others > 0 && known->Low == std::bit_cast<std::uint32_t>(item->IntrinsicLow) &&
             known->High == std::bit_cast<std::uint32_t>(item->IntrinsicHigh) &&
-            std::equal(known->Bins.begin(), known->Bins.end(), BinProbabilities + 1)) {
+            std::equal(known->Bins.begin(), known->Bins.begin() + q + 1, BinProbabilities + 1)) {
             // Where every data expert answered and the weights are the experts', the pooling
             // reads no expert of the layout's own.
             layout.Light = WeightType != ItemWeighting && static_cast<int>(others) == dataExperts_;
             layout.Size = static_cast<int>(others);
             if (!layout.Light) {
+                keepBins();
                 const std::size_t cut = out >= 0 ? static_cast<std::size_t>(out) : positions.size();
                 layout.Experts.resize(others);
                 for (std::size_t t = 0; t < others; ++t) {
@@ -530,6 +537,7 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
             TakeOut(*known, out, layout, full, w);
             return;
         }
+        keepBins();
         layout.Ends.clear();
         layout.Widths.clear();
         layout.Last.clear();
@@ -558,6 +566,7 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
             w.Scaled.push_back(known->Scaled[j]);
         }
     } else {
+        keepBins();
         layout.Ends.clear();
         layout.Widths.clear();
         layout.Last.clear();
@@ -621,7 +630,7 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
     // The bins of the experts from the sorted answers, where they were formed on these bounds.
     const bool ownBins = known && known->OwnBins && known->Low == std::bit_cast<std::uint32_t>(L) &&
                          known->High == std::bit_cast<std::uint32_t>(U) &&
-                         std::equal(known->Bins.begin(), known->Bins.end(), BinProbabilities + 1);
+                         std::equal(known->Bins.begin(), known->Bins.begin() + q + 1, BinProbabilities + 1);
     for (int t = 0; t < n; ++t) {
         const TAssessment& a = *layout.Answers[t];
         const int* endOf = &endOfValue[static_cast<std::size_t>(t) * q];
@@ -647,8 +656,8 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
                 if (!broken) largest = std::max(largest, static_cast<long double>(BinProbabilities[k]) / width);
             }
         }
-        if (!broken &&
-            !FindQuantileEnds(ends, count, q, own, endOf, full ? &layout.Last[static_cast<std::size_t>(t) * q] : nullptr))
+        if (!broken && !FindQuantileEnds(ends, count, q, own, endOf,
+                                         full ? &layout.Last[static_cast<std::size_t>(t) * q] : nullptr))
             broken = true;
         layout.Broken[t] = broken;
         if (broken)
@@ -674,6 +683,15 @@ void DecisionMakerPool::TakeOut(const SortedAnswers& known, int out, Layout& lay
     const int q = QuantileCount;
     const int n = static_cast<int>(known.Positions.size()) - (out >= 0 ? 1 : 0);
     layout.AllExperts = n == dataExperts_;
+    if (!full && layout.Light && known.Clear) {
+        // What the shadowing reads holds for any expert left out (the intervals of a layout that
+        // is not full are not counted).
+        layout.Count = 0;
+        layout.BrokenExperts.clear();
+        layout.Safe = true;
+        layout.Ends.shrink_to_fit();
+        return;
+    }
     int gone[MaxQuantileCount];
     int r = 0;
     if (out >= 0)

@@ -4,6 +4,7 @@
 // laid out once per item and reused by every build of a run.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -174,7 +175,7 @@ private:
         // bins 1..Q+1, the largest density of a unit weight, and whether a bin has no width.
         bool OwnBins = false;
         std::uint32_t Low = 0, High = 0;
-        std::vector<float> Bins;
+        std::array<float, MaxQuantileCount + 1> Bins{};  // 1..Q+1, from 0
         std::vector<long double> Widths;
         std::vector<long double> Largest;
         std::vector<char> NoWidth;
@@ -190,7 +191,11 @@ private:
         std::vector<int> BrokenPlaces;     // the same, as a list
         std::vector<std::uint16_t> Gone;   // per place, q: the ends no other place made, ascending, then 0
         bool Moderate = false;             // every end within the bounds of Safe
-        long double Bound = 0;             // the density bound of the places not broken
+        // Moderate, with no place broken, no search that looked at another place's end, and the
+        // density bound within that of Safe: leaving out any one expert leaves nothing broken
+        // and the layout safe.
+        bool Clear = false;
+        long double Bound = 0;  // the density bound of the places not broken
         // (end, place): a search for one of the place's quantiles looked at an end that only
         // another place's values made, in the order of the ends.
         std::vector<std::pair<std::uint16_t, std::uint16_t>> Looked;
