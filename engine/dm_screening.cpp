@@ -39,6 +39,8 @@ constexpr std::size_t Ahead = 8;  // experts fetched ahead of the one added
 constexpr double BlockShare = 16;
 
 CellSharing Sharing = CellSharing::Shared;
+bool TracesTaken = true;
+std::function<void(const std::vector<ScreenedLevel>&)> Watch;
 
 enum class Validity : unsigned char { Missing, Valid, Undecided };
 
@@ -810,6 +812,14 @@ void SetCellSharing(CellSharing sharing) {
     Sharing = sharing;
 }
 
+void SetScreenTraces(bool taken) {
+    TracesTaken = taken;
+}
+
+void SetScreenWatch(std::function<void(const std::vector<ScreenedLevel>&)> watch) {
+    Watch = std::move(watch);
+}
+
 std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const ScreenWeights& weights) {
     const int dm = ExpertCount + 1;
     std::vector<int> seeds;
@@ -875,7 +885,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
             record->Deeper = false;
         }
         Screened done = ScreenItem(i, levels, weights, at, false, Sharing != CellSharing::Apart, points, leftOut,
-                                   points ? points->Trace.get() : nullptr, record, inOrder);
+                                   points && TracesTaken ? points->Trace.get() : nullptr, record, inOrder);
         if (record && record->Deeper) {
             record->Cells.assign(std::make_reverse_iterator(at + count), std::make_reverse_iterator(at));
             std::swap(points->Trace, points->Spare);
@@ -928,6 +938,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
         level.Low = std::nextafter(static_cast<float>(low - 1e-6 * std::fabs(low) - 1e-30), -HUGE_VALF);
         level.High = std::nextafter(static_cast<float>(high + 1e-6 * std::fabs(high) + 1e-30), HUGE_VALF);
     }
+    if (Watch) Watch(out);
     return out;
 }
 

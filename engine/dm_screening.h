@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,12 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
 // The last two are for tests.
 enum class CellSharing { Shared, Apart, Retried };
 void SetCellSharing(CellSharing sharing);
+
+// Whether a left-out run's screening goes on from where a run before reached the same state (the
+// default) or screens every item from the top level; and what each ScreenLevels gives is handed to
+// watch (null: to none). Both for tests, which compare the two on one thread.
+void SetScreenTraces(bool taken);
+void SetScreenWatch(std::function<void(const std::vector<ScreenedLevel>&)> watch);
 
 // The margin in probability the bounds allow around each decision-maker quantile for the 32-bit
 // densities of the exact pooling of n experts.

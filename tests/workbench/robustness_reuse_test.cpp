@@ -18,6 +18,7 @@
 #include "bench/case_generator.h"
 #include "bench/full_case.h"
 #include "engine/assessments_file.h"
+#include "engine/dm_screening.h"
 #include "engine/globals.h"
 #include "engine/scoring_run.h"
 #include "engine/tables.h"
@@ -114,6 +115,10 @@ struct CaseRow {
     // 4's when 3 is left out), and each expert gives the first or last quantile of the one before
     // (an end that stays when either is left out).
     bool sharedLogarithms = false;
+    // Each even expert answers the seed items as the odd one before it, a little wider apart:
+    // pairs that mostly share a calibration score, so that the left-out runs keep most levels and
+    // the experts who share one come in an order the left-out one must not change.
+    bool pairedCalibrations = false;
 };
 const CaseRow CaseRows[] = {
     {"plain", {.experts = 9, .items = 14, .seeds = 5, .quantiles = 3, .seed = 3}, 0},
@@ -135,6 +140,14 @@ const CaseRow CaseRows[] = {
     {"log values sharing a logarithm",
      {.experts = 16, .items = 14, .seeds = 8, .quantiles = 3, .logShare = 0.6, .seed = 7},
      0,
+     false,
+     false,
+     false,
+     true},
+    {"experts paired by calibration",
+     {.experts = 12, .items = 14, .seeds = 5, .quantiles = 3, .seed = 9},
+     0,
+     false,
      false,
      false,
      false,
@@ -246,6 +259,14 @@ protected:
             }
             ASSERT_GE(placed, 2);
         }
+        if (row.pairedCalibrations)
+            for (int e = 2; e <= row.shape.experts; e += 2)
+                for (int i = 1; i <= row.shape.seeds; ++i) {
+                    const float* v = ExpertTable[e - 1]->Assessments[i]->Values;
+                    float* w = ExpertTable[e]->Assessments[i]->Values;
+                    const float mid = v[2];
+                    for (int k = 1; k <= QuantileCount; ++k) w[k] = mid + (v[k] - mid) * 1.01f;
+                }
         if (row.fewSeedsExpert)
             for (int i = 2; i <= row.shape.seeds; ++i)
                 for (int k = 1; k <= QuantileCount; ++k)
@@ -311,6 +332,37 @@ TEST_F(RobustnessReuseTest, ReusingRunsGiveThePlainRunsBitsOnAnyNumberOfThreads)
     }
     // Most combinations run to the end; the others stop the same way.
     EXPECT_GE(complete, 12);
+}
+
+// A left-out run's screening that goes on from where a run before reached the same state gives
+// every level the bounds of the screening from the top level, bit for bit.
+TEST_F(RobustnessReuseTest, ScreeningTakenOverGivesTheBoundsOfOneFromTheTop) {
+    int screened = 0;
+    for (const CaseRow& row : CaseRows) {
+        for (const Options& o : OptionCases) {
+            if (!o.optimise) continue;
+            auto bounds = [&](bool taken) {
+                std::vector<std::uint32_t> out;
+                SetScreenTraces(taken);
+                SetScreenWatch([&out](const std::vector<ScreenedLevel>& levels) {
+                    for (const ScreenedLevel& l : levels)
+                        out.insert(out.end(), {l.Decided, Bits(l.Low), Bits(l.High),
+                                               static_cast<std::uint32_t>(l.SeedCount)});
+                });
+                runName = row.zeroQuantile ? "check1" : "";
+                Build(row);
+                Prepare(o);
+                Robustness(true, true, 1);
+                SetScreenWatch(nullptr);
+                SetScreenTraces(true);
+                return out;
+            };
+            const std::vector<std::uint32_t> fromTheTop = bounds(false);
+            if (!fromTheTop.empty()) ++screened;
+            EXPECT_EQ(bounds(true), fromTheTop) << row.name << ", " << o.name;
+        }
+    }
+    EXPECT_GE(screened, 8);
 }
 
 // Robustness twice on one open case, with a change of the data between: the second run must
