@@ -877,9 +877,10 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
             if (slot.Usable) points = &slot;
         }
         // The first screening with the pieces goes as the one of a run before as far as they read the
-        // same; kept for the next runs when they will likely take over more from it.
+        // same; kept for the next runs when they will likely take over more from it. Only runs that
+        // leave out an expert keep the others' weights, hence agree with the runs before.
         ScreenTrace* record = nullptr;
-        if (points) {
+        if (points && leftOut >= 0) {
             if (!points->Spare) points->Spare = std::make_shared<ScreenTrace>();
             record = points->Spare.get();
             record->Deeper = false;
