@@ -39,6 +39,8 @@ constexpr std::size_t Ahead = 8;  // experts fetched ahead of the one added
 constexpr double BlockShare = 16;
 
 CellSharing Sharing = CellSharing::Shared;
+bool TracesTaken = true;
+std::function<void(const std::vector<ScreenedLevel>&)> Watch;
 
 enum class Validity : unsigned char { Missing, Valid, Undecided };
 
@@ -138,14 +140,24 @@ void FormPieces(const double* points, int q, double* out) {
 // intercept and slope. Each quantile the levels ask for has a cursor that keeps the sums up to
 // where it last stood; as experts are added a quantile mostly stays between the same two ends, or
 // moves by a few, so a cursor checks where it stands and walks from there (forward a block of ends
-// at a time when it goes far, as from the first end) instead of searching all ends again. The sums are formed in another order
-// than the plain loop's, so each value carries a bound of its rounding error, which the quantile
+// at a time when it goes far, as from the first end) instead of searching all ends again. The sums are formed in
+// another order than the plain loop's, so each value carries a bound of its rounding error, which the quantile
 // intervals are widened by.
 class PiecewiseCdf {
 public:
-    PiecewiseCdf(const std::vector<double>& ends, int cursors)
-        : ends_(ends), m_(ends.size()), at_(m_), cut_(m_), slope_(m_), blockCut_(m_ / Block + 1),
-          blockSlope_(m_ / Block + 1), cursors_(static_cast<std::size_t>(cursors)) {
+    // Where the sums are kept: the items screened one after another on a thread reuse it.
+    struct Store {
+        std::vector<double> At, Cut, Slope, BlockCut, BlockSlope;
+    };
+
+    PiecewiseCdf(const std::vector<double>& ends, int cursors, Store& store)
+        : ends_(ends), m_(ends.size()), at_(store.At), cut_(store.Cut), slope_(store.Slope), blockCut_(store.BlockCut),
+          blockSlope_(store.BlockSlope), cursors_(static_cast<std::size_t>(cursors)) {
+        at_.resize(m_);
+        cut_.assign(m_, 0.0);
+        slope_.assign(m_, 0.0);
+        blockCut_.assign(m_ / Block + 1, 0.0);
+        blockSlope_.assign(m_ / Block + 1, 0.0);
         // Positions from the first end, where they are smallest (the ends are exact there).
         for (std::size_t j = 0; j < m_; ++j) at_[j] = ends[j] - ends[0];
     }
@@ -208,15 +220,39 @@ public:
         return ends_[pos - 1] + (target - c0) / (c1 - c0) * (ends_[pos] - ends_[pos - 1]);
     }
 
-private:
-    static constexpr std::size_t Block = 64;
-
     // The sums up to ends 0..Pos-1.
     struct Cursor {
         std::size_t Pos = 0;
         double Cut = 0;
         double Slope = 0;
     };
+
+    // What Add and Inverse leave besides the sums at the ends, which adding the same experts in the
+    // same order forms again (AddSums).
+    void Save(Cursor* cursors, long& steps, double& magnitude) const {
+        std::copy(cursors_.begin(), cursors_.end(), cursors);
+        steps = steps_;
+        magnitude = magnitude_;
+    }
+    void Restore(const Cursor* cursors, long steps, double magnitude) {
+        std::copy(cursors, cursors + cursors_.size(), cursors_.begin());
+        steps_ = steps;
+        magnitude_ = magnitude;
+    }
+    void AddSums(double weight, const double* pieces, const std::uint32_t* index, int q) {
+        for (int k = 0; k <= q + 1; ++k) {
+            const double cut = weight * pieces[k];
+            const double slope = weight * pieces[q + 2 + k];
+            cut_[index[k]] += cut;
+            slope_[index[k]] += slope;
+            blockCut_[index[k] / Block] += cut;
+            blockSlope_[index[k] / Block] += slope;
+        }
+    }
+    std::size_t Cursors() const { return cursors_.size(); }
+
+private:
+    static constexpr std::size_t Block = 64;
 
     void Put(std::size_t index, double cut, double slope) {
         cut_[index] += cut;
@@ -234,17 +270,53 @@ private:
 
     const std::vector<double>& ends_;
     std::size_t m_;
-    std::vector<double> at_;
-    std::vector<double> cut_;  // the changes at each end
-    std::vector<double> slope_;
-    std::vector<double> blockCut_;  // their sums over each block of ends
-    std::vector<double> blockSlope_;
+    std::vector<double>& at_;
+    std::vector<double>& cut_;  // the changes at each end
+    std::vector<double>& slope_;
+    std::vector<double>& blockCut_;  // their sums over each block of ends
+    std::vector<double>& blockSlope_;
     std::vector<Cursor> cursors_;
     double magnitude_ = 0;
     long steps_ = 0;
 };
 
 enum class Screened { Yes, No, Plain, Retry };
+
+}  // namespace
+
+// ScreenItem with the pieces from the top level down, step by step: at the start of each step what
+// it had read (levels from the top, experts in the order they are added; one past the end when it
+// asked whether there are more) and what it held. Another run that reads the same levels and
+// experts up to a step reaches the same state there, bit for bit.
+struct ScreenTrace {
+    struct Expert {
+        std::uint32_t At;  // among the slot's experts
+        std::uint32_t Calibration;
+        std::uint64_t Weight;
+        bool operator==(const Expert&) const = default;
+    };
+    struct Mark {
+        std::size_t Level;  // from the top
+        std::size_t LevelsRead;
+        std::size_t ExpertsRead;
+        std::size_t Added;
+        double Total;
+        long Steps;
+        double Magnitude;
+    };
+    const TItem* Item = nullptr;
+    bool Blocks = false;
+    std::uint64_t Realisation = 0;
+    std::vector<std::uint32_t> Quantiles;  // the levels of the decision maker's quantiles
+    std::vector<std::uint32_t> Levels;     // from the top
+    std::vector<Expert> Experts;
+    std::vector<Mark> Marks;
+    std::vector<PiecewiseCdf::Cursor> Cursors;  // those of each mark
+    std::vector<Cell> Cells;                    // from the top, as the run left them
+    bool Deeper = false;  // the next runs will likely take over more from this one than from the one before
+};
+
+namespace {
 
 // The points of an answer a of item i on the screening's scale into points[0..Q+1]: false when
 // they do not ascend or are not finite.
@@ -322,6 +394,39 @@ bool GatherFrom(const ScreenPoints::Item& known, int leftOut, int i, const Scree
     return true;
 }
 
+// What GatherFrom gives, in the order the sort by calibration leaves it, from the data experts
+// 1..ExpertCount in that order (order); nothing when they are not those GatherFrom reads.
+std::optional<bool> GatherInOrder(const ScreenPoints::Item& known, int leftOut, int i, const ScreenWeights& weights,
+                                  const std::vector<int>& order, std::vector<ItemExpert>& experts) {
+    const int q = QuantileCount;
+    const std::size_t places = known.AtPosition.size();
+    std::size_t expected = known.Positions.size();
+    if (leftOut >= 0 && static_cast<std::size_t>(leftOut) < places && known.AtPosition[leftOut] >= 0) --expected;
+    experts.reserve(expected);
+    std::size_t seen = 0;
+    bool ok = true;
+    for (const int e : order) {
+        const auto p = static_cast<std::size_t>(leftOut >= 0 && e - 1 >= leftOut ? e : e - 1);
+        const int t = p < places ? known.AtPosition[p] : -1;
+        if (t < 0) continue;
+        ++seen;
+        ItemExpert x{};
+        x.Calibration = weights.Calibration[e];
+        x.Weight = WeightOf(weights, e, i);
+        if (!(x.Weight >= 0) || !std::isfinite(x.Weight) || known.Bad[static_cast<std::size_t>(t)]) ok = false;
+        if (!ok || !(x.Weight > 0)) continue;
+        x.Points = &known.Points[static_cast<std::size_t>(t) * static_cast<std::size_t>(q + 2)];
+        x.Pieces = &known.Pieces[static_cast<std::size_t>(t) * PieceWidth(q)];
+        x.Ends = &known.EndOf[static_cast<std::size_t>(t) * static_cast<std::size_t>(q + 2)];
+        experts.push_back(x);
+    }
+    if (seen != expected) {
+        experts.clear();
+        return std::nullopt;
+    }
+    return ok;
+}
+
 // Ends this close are told apart by the pooling's tolerance, not by their values.
 bool EndsApart(const std::vector<double>& ends) {
     for (std::size_t j = 1; j < ends.size(); ++j)
@@ -340,6 +445,11 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
     known.Usable = true;
     known.Positions = reuse.ValidInSlot(s);
     const std::size_t n = known.Positions.size();
+    for (std::size_t t = 0; t < n; ++t) {
+        const auto p = static_cast<std::size_t>(known.Positions[t]);
+        if (p >= known.AtPosition.size()) known.AtPosition.resize(p + 1, -1);
+        known.AtPosition[p] = static_cast<int>(t);
+    }
     known.Bad.assign(n, 0);
     known.Points.assign(n * static_cast<std::size_t>(q + 2), 0.0);
     known.Pieces.assign(n * PieceWidth(q), 0.0);
@@ -372,9 +482,12 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
 // Screens seed item i at every level into cells[0..levels-1]; No when it cannot be screened, Plain
 // when the sums of the CDF's pieces could be too inexact for this item (then the CDF is to be kept
 // at every end, plain = true), Retry when a cell shared by levels (blocks = true) is undecided and
-// each level is to have its own. known: its points from a left-out run before, if usable.
+// each level is to have its own. known: its points from a left-out run before, if usable; then
+// with the pieces, from: how a run before went (it starts where it reaches the same state), and
+// record: how this one goes, but for its cells.
 Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights& weights, Cell* cells, bool plain,
-                    bool blocks, const ScreenPoints::Item* known, int leftOut) {
+                    bool blocks, const ScreenPoints::Item* known, int leftOut, const ScreenTrace* from = nullptr,
+                    ScreenTrace* record = nullptr, const std::vector<int>* order = nullptr) {
     const TItem* item = ItemTable[i].get();
     const int q = QuantileCount;
     const bool isLog = IsLogItem(item);
@@ -382,15 +495,19 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
     std::vector<ItemExpert> experts;
     std::vector<double> own;
     ItemPoints store;
-    if (!(known ? GatherFrom(*known, leftOut, i, weights, experts) : Gather(i, weights, experts, own, store)))
+    const std::optional<bool> inOrder = known && order ? GatherInOrder(*known, leftOut, i, weights, *order, experts)
+                                                       : std::nullopt;
+    if (inOrder ? !*inOrder
+                : !(known ? GatherFrom(*known, leftOut, i, weights, experts) : Gather(i, weights, experts, own, store)))
         return Screened::No;
     const std::vector<double>& ends = known ? known->Ends : own;
     if (!(known ? known->EndsApart : EndsApart(ends))) return Screened::No;
     const std::size_t m = ends.size();
     std::vector<double> cdf(plain ? m : 0, 0.0);
     std::optional<PiecewiseCdf> pieces;
-    if (!plain) pieces.emplace(ends, 2 * q);
-    {
+    thread_local PiecewiseCdf::Store sums;
+    if (!plain) pieces.emplace(ends, 2 * q, sums);
+    if (!inOrder) {
         // Sorted by calibration through small stand-ins: the sort compares the same calibrations in
         // the same places and so leaves equal ones in the order it would leave the experts in.
         struct Key {
@@ -400,7 +517,8 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
         std::vector<Key> keys(experts.size());
         for (std::size_t t = 0; t < experts.size(); ++t)
             keys[t] = {experts[t].Calibration, static_cast<std::uint32_t>(t)};
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.Calibration > b.Calibration; });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const Key& a, const Key& b) { return a.Calibration > b.Calibration; });
         std::vector<ItemExpert> sorted;
         sorted.reserve(experts.size());
         for (const Key& k : keys) sorted.push_back(experts[k.At]);
@@ -415,6 +533,39 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
     const double realisation = isLog ? (item->Realisation > 0 ? std::log(static_cast<double>(item->Realisation)) : NAN)
                                      : static_cast<double>(item->Realisation);
     if (!std::isfinite(realisation)) return Screened::No;
+
+    const std::size_t count = levels.size();
+    std::size_t levelsRead = 0;
+    std::size_t expertsRead = 0;
+    // Level t (ascending) read, and the experts up to `to` (the one at `to` only when there is one).
+    auto read = [&](int t, std::size_t to) {
+        levelsRead = std::max(levelsRead, count - static_cast<std::size_t>(t));
+        expertsRead = std::max(expertsRead, to + 1);
+    };
+    if (plain || !known) record = nullptr;
+    if (!record) from = nullptr;
+    if (record) {
+        record->Item = item;
+        record->Blocks = blocks;
+        record->Realisation = std::bit_cast<std::uint64_t>(realisation);
+        record->Quantiles.clear();
+        for (int k = 1; k <= q; ++k) record->Quantiles.push_back(std::bit_cast<std::uint32_t>(QuantileLevels[k]));
+        record->Levels.clear();
+        for (std::size_t j = 0; j < count; ++j)
+            record->Levels.push_back(std::bit_cast<std::uint32_t>(levels[count - 1 - j]));
+        record->Experts.clear();
+        for (const ItemExpert& x : experts)
+            record->Experts.push_back({static_cast<std::uint32_t>((x.Points - known->Points.data()) / (q + 2)),
+                                       std::bit_cast<std::uint32_t>(x.Calibration),
+                                       std::bit_cast<std::uint64_t>(x.Weight)});
+        record->Marks.clear();
+        record->Cursors.clear();
+        record->Cells.clear();
+        record->Deeper = true;
+        if (from && (from->Item != item || from->Blocks != blocks || from->Realisation != record->Realisation ||
+                     from->Quantiles != record->Quantiles))
+            from = nullptr;
+    }
 
     // The smallest position x with cdf(x) = target, by linear interpolation between the ends.
     auto inverse = [&](double target, int cursor) {
@@ -470,10 +621,71 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
                 cdf[j] += x.Weight * (before + BinProbabilities[k] * (v - p[k - 1]) / (p[k] - p[k - 1]));
             }
         }
+        read(t, added);
     };
 
-    for (int t = static_cast<int>(levels.size()) - 1; t >= 0; --t) {
+    int top = static_cast<int>(count) - 1;
+    if (from) {
+        // The deepest step this run reaches as `from` did; the marks read ever more.
+        const std::vector<ScreenTrace::Expert>& mine = record->Experts;
+        std::size_t sameExperts = 0;
+        while (sameExperts < std::min(mine.size(), from->Experts.size()) &&
+               mine[sameExperts] == from->Experts[sameExperts])
+            ++sameExperts;
+        std::size_t sameLevels = 0;
+        while (sameLevels < std::min(count, from->Levels.size()) &&
+               record->Levels[sameLevels] == from->Levels[sameLevels])
+            ++sameLevels;
+        const bool allExperts = sameExperts == mine.size() && sameExperts == from->Experts.size();
+        const bool allLevels = sameLevels == count && sameLevels == from->Levels.size();
+        // The next runs leave out others: they likely agree longer with the one of the two whose
+        // first expert that the other lacks comes later (or this run, when they differ otherwise).
+        const auto at = [](const std::vector<ScreenTrace::Expert>& v, std::size_t k) {
+            return k < v.size() ? std::optional(v[k]) : std::nullopt;
+        };
+        record->Deeper = !allExperts && !(at(mine, sameExperts) == at(from->Experts, sameExperts + 1));
+        std::size_t reached = 0;
+        for (std::size_t k = 0; k < from->Marks.size(); ++k) {
+            const ScreenTrace::Mark& mark = from->Marks[k];
+            if (!(mark.Level < count) || !(allLevels || mark.LevelsRead <= sameLevels) ||
+                !(allExperts || mark.ExpertsRead <= sameExperts))
+                break;
+            reached = k;
+        }
+        if (reached > 0) {
+            const ScreenTrace::Mark& mark = from->Marks[reached];
+            const std::size_t cursors = pieces->Cursors();
+            for (std::size_t a = 0; a < mark.Added; ++a) {
+                if (a + Ahead < mark.Added) {
+                    __builtin_prefetch(experts[a + Ahead].Pieces);
+                    __builtin_prefetch(experts[a + Ahead].Pieces + q + 2);
+                    __builtin_prefetch(experts[a + Ahead].Ends);
+                }
+                pieces->AddSums(experts[a].Weight, experts[a].Pieces, experts[a].Ends, q);
+            }
+            pieces->Restore(&from->Cursors[reached * cursors], mark.Steps, mark.Magnitude);
+            added = mark.Added;
+            total = mark.Total;
+            levelsRead = mark.LevelsRead;
+            expertsRead = mark.ExpertsRead;
+            for (std::size_t j = 0; j < mark.Level; ++j) cells[count - 1 - j] = from->Cells[j];
+            record->Marks.assign(from->Marks.begin(), from->Marks.begin() + static_cast<std::ptrdiff_t>(reached));
+            record->Cursors.assign(from->Cursors.begin(),
+                                   from->Cursors.begin() + static_cast<std::ptrdiff_t>(reached * cursors));
+            top = static_cast<int>(count - 1 - mark.Level);
+        }
+    }
+
+    for (int t = top; t >= 0; --t) {
+        if (record) {
+            record->Marks.push_back(
+                {count - 1 - static_cast<std::size_t>(t), levelsRead, expertsRead, added, total, 0, 0});
+            record->Cursors.resize(record->Cursors.size() + pieces->Cursors());
+            pieces->Save(&*(record->Cursors.end() - static_cast<std::ptrdiff_t>(pieces->Cursors())),
+                         record->Marks.back().Steps, record->Marks.back().Magnitude);
+        }
         // A level that adds no expert keeps the CDF, hence everything found on it, of the one above.
+        read(t, added);
         if (t + 1 < static_cast<int>(levels.size()) &&
             !(added < experts.size() && experts[added].Calibration >= levels[t])) {
             cells[t] = cells[t + 1];
@@ -501,11 +713,13 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
                 double sum = lastTotal;
                 while (to < experts.size() && experts[to].Calibration >= levels[last - 1])
                     sum += experts[to++].Weight * binSum;
+                read(last - 1, to);
                 if (!(sum <= most)) break;
                 lastAdded = to;
                 lastTotal = sum;
                 --last;
             }
+            if (last == 0) levelsRead = count + 1;  // there is no level below: the levels end here
         }
         const double totalAbove = total;
         const double margin = QuantileLevelMargin(static_cast<int>(lastAdded));
@@ -598,6 +812,14 @@ void SetCellSharing(CellSharing sharing) {
     Sharing = sharing;
 }
 
+void SetScreenTraces(bool taken) {
+    TracesTaken = taken;
+}
+
+void SetScreenWatch(std::function<void(const std::vector<ScreenedLevel>&)> watch) {
+    Watch = std::move(watch);
+}
+
 std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const ScreenWeights& weights) {
     const int dm = ExpertCount + 1;
     std::vector<int> seeds;
@@ -630,10 +852,22 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
         }
     }
     const int leftOut = reuse ? reuse->LeftOutPosition() : -1;
+    // The data experts in the order the items sort theirs in, sorted once: by calibration, equal
+    // ones in table order. Calibrations that do not compare (NaN) leave each item to sort its own.
+    std::vector<int> order;
+    if (known) {
+        for (int e = 1; e <= ExpertCount; ++e) order.push_back(e);
+        if (std::none_of(order.begin(), order.end(), [&](int e) { return std::isnan(weights.Calibration[e]); }))
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return weights.Calibration[a] > weights.Calibration[b]; });
+        else
+            order.clear();
+    }
+    const std::vector<int>* inOrder = order.empty() ? nullptr : &order;
     ForEachTask(static_cast<int>(seeds.size()), [&](int, int task) {
         const int i = seeds[static_cast<std::size_t>(task)];
         Cell* at = &cells[static_cast<std::size_t>(task) * count];
-        const ScreenPoints::Item* points = nullptr;
+        ScreenPoints::Item* points = nullptr;
         if (const int s = (*ItemIndexMap)[i]; known && reuse->SlotAsChecked(s)) {
             ScreenPoints::Item& slot = known->Slots[static_cast<std::size_t>(s)];
             const TItem* item = ItemTable[i].get();
@@ -642,10 +876,25 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
                 KnowPoints(slot, *reuse, i, s);
             if (slot.Usable) points = &slot;
         }
-        Screened done = ScreenItem(i, levels, weights, at, false, Sharing != CellSharing::Apart, points, leftOut);
+        // The first screening with the pieces goes as the one of a run before as far as they read the
+        // same; kept for the next runs when they will likely take over more from it. Only runs that
+        // leave out an expert keep the others' weights, hence agree with the runs before.
+        ScreenTrace* record = nullptr;
+        if (points && leftOut >= 0) {
+            if (!points->Spare) points->Spare = std::make_shared<ScreenTrace>();
+            record = points->Spare.get();
+            record->Deeper = false;
+        }
+        Screened done = ScreenItem(i, levels, weights, at, false, Sharing != CellSharing::Apart, points, leftOut,
+                                   points && TracesTaken ? points->Trace.get() : nullptr, record, inOrder);
+        if (record && record->Deeper) {
+            record->Cells.assign(std::make_reverse_iterator(at + count), std::make_reverse_iterator(at));
+            std::swap(points->Trace, points->Spare);
+        }
         if (done == Screened::Retry || (done == Screened::Yes && Sharing == CellSharing::Retried))
-            done = ScreenItem(i, levels, weights, at, false, false, points, leftOut);
-        if (done == Screened::Plain) done = ScreenItem(i, levels, weights, at, true, false, points, leftOut);
+            done = ScreenItem(i, levels, weights, at, false, false, points, leftOut, nullptr, nullptr, inOrder);
+        if (done == Screened::Plain)
+            done = ScreenItem(i, levels, weights, at, true, false, points, leftOut, nullptr, nullptr, inOrder);
         ok[static_cast<std::size_t>(task)] = done == Screened::Yes;
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};
@@ -690,6 +939,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
         level.Low = std::nextafter(static_cast<float>(low - 1e-6 * std::fabs(low) - 1e-30), -HUGE_VALF);
         level.High = std::nextafter(static_cast<float>(high + 1e-6 * std::fabs(high) + 1e-30), HUGE_VALF);
     }
+    if (Watch) Watch(out);
     return out;
 }
 

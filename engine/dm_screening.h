@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace halvorine {
@@ -26,6 +28,8 @@ struct ScreenWeights {
     int DataMinSeedCount = 0;  // the smallest SeedCount of the experts before the decision maker
 };
 
+struct ScreenTrace;
+
 // The points of each seed item's valid answers on the screening's scale, handed from one left-out
 // run of a robustness run to the next (FullRunReuse::Screening): they stay while the item's range
 // does.
@@ -35,6 +39,7 @@ struct ScreenPoints {
         std::uint32_t Low = 0, High = 0;  // the range they were formed on
         bool Usable = false;              // no point is zero, so the points sort as any subset sorts
         std::vector<int> Positions;       // the experts, as places among the full run's data experts
+        std::vector<int> AtPosition;      // where each place is among them, or -1
         std::vector<char> Bad;            // their points do not ascend or are not finite
         std::vector<double> Points;       // Q+2 per expert
         std::vector<double> Pieces;       // what each expert adds to the CDF's sums at its points
@@ -44,6 +49,10 @@ struct ScreenPoints {
         std::vector<double> Ends;
         std::vector<std::uint32_t> EndOf;
         bool EndsApart = false;  // no two ends so close that the pooling's tolerance tells them apart
+        // How a run before screened the item from the top level down: a run whose experts and
+        // levels agree with it as far as it read them takes over its cells and sums from there.
+        std::shared_ptr<ScreenTrace> Trace;
+        std::shared_ptr<ScreenTrace> Spare;  // what the next run records into
     };
     int Quantiles = 0;
     bool NudgingOff = false;
@@ -63,6 +72,12 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
 // The last two are for tests.
 enum class CellSharing { Shared, Apart, Retried };
 void SetCellSharing(CellSharing sharing);
+
+// Whether a left-out run's screening goes on from where a run before reached the same state (the
+// default) or screens every item from the top level; and what each ScreenLevels gives is handed to
+// watch (null: to none). Both for tests, which compare the two on one thread.
+void SetScreenTraces(bool taken);
+void SetScreenWatch(std::function<void(const std::vector<ScreenedLevel>&)> watch);
 
 // The margin in probability the bounds allow around each decision-maker quantile for the 32-bit
 // densities of the exact pooling of n experts.

@@ -20,6 +20,7 @@
 #include "bench/case_generator.h"
 #include "bench/full_case.h"
 #include "engine/assessments_file.h"
+#include "engine/dm_screening.h"
 #include "engine/globals.h"
 #include "engine/scoring_run.h"
 #include "engine/tables.h"
@@ -135,6 +136,10 @@ struct CaseRow {
     // left-out run without it finds an item that no weighted expert answered and stops, after
     // the runs before it wrote their weights (0: none).
     int onlyAnswerer = 0;
+    // Each even expert answers the seed items as the odd one before it, a little wider apart:
+    // pairs that mostly share a calibration score, so that the left-out runs keep most levels and
+    // the experts who share one come in an order the left-out one must not change.
+    bool pairedCalibrations = false;
 };
 const CaseRow CaseRows[] = {
     {"plain", {.experts = 9, .items = 14, .seeds = 5, .quantiles = 3, .seed = 3}, 0},
@@ -177,6 +182,16 @@ const CaseRow CaseRows[] = {
      false,
      false,
      4},
+    {"experts paired by calibration",
+     {.experts = 12, .items = 14, .seeds = 5, .quantiles = 3, .seed = 9},
+     0,
+     false,
+     false,
+     false,
+     false,
+     false,
+     0,
+     true},
 };
 
 class RobustnessReuseTest : public ::testing::Test {
@@ -328,6 +343,14 @@ protected:
                 if (e != row.onlyAnswerer)
                     for (int k = 1; k <= QuantileCount; ++k)
                         ExpertTable[e]->Assessments[row.shape.items]->Values[k] = MissingValue;
+        if (row.pairedCalibrations)
+            for (int e = 2; e <= row.shape.experts; e += 2)
+                for (int i = 1; i <= row.shape.seeds; ++i) {
+                    const float* v = ExpertTable[e - 1]->Assessments[i]->Values;
+                    float* w = ExpertTable[e]->Assessments[i]->Values;
+                    const float mid = v[2];
+                    for (int k = 1; k <= QuantileCount; ++k) w[k] = mid + (v[k] - mid) * 1.01f;
+                }
         if (row.fewSeedsExpert)
             for (int i = 2; i <= row.shape.seeds; ++i)
                 for (int k = 1; k <= QuantileCount; ++k)
@@ -397,6 +420,37 @@ TEST_F(RobustnessReuseTest, ReusingRunsGiveThePlainRunsBitsOnAnyNumberOfThreads)
     }
     // Most combinations run to the end; the others stop the same way.
     EXPECT_GE(complete, 12);
+}
+
+// A left-out run's screening that goes on from where a run before reached the same state gives
+// every level the bounds of the screening from the top level, bit for bit.
+TEST_F(RobustnessReuseTest, ScreeningTakenOverGivesTheBoundsOfOneFromTheTop) {
+    int screened = 0;
+    for (const CaseRow& row : CaseRows) {
+        for (const Options& o : OptionCases) {
+            if (!o.optimise) continue;
+            auto bounds = [&](bool taken) {
+                std::vector<std::uint32_t> out;
+                SetScreenTraces(taken);
+                SetScreenWatch([&out](const std::vector<ScreenedLevel>& levels) {
+                    for (const ScreenedLevel& l : levels)
+                        out.insert(out.end(),
+                                   {l.Decided, Bits(l.Low), Bits(l.High), static_cast<std::uint32_t>(l.SeedCount)});
+                });
+                runName = row.zeroQuantile ? "check1" : "";
+                Build(row);
+                Prepare(o);
+                Robustness(true, true, 1);
+                SetScreenWatch(nullptr);
+                SetScreenTraces(true);
+                return out;
+            };
+            const std::vector<std::uint32_t> fromTheTop = bounds(false);
+            if (!fromTheTop.empty()) ++screened;
+            EXPECT_EQ(bounds(true), fromTheTop) << row.name << ", " << o.name;
+        }
+    }
+    EXPECT_GE(screened, 8);
 }
 
 // Robustness twice on one open case, with a change of the data between: the second run must
