@@ -1,13 +1,16 @@
 #include "engine/dm_optimisation.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "common/core/text.h"
 #include "engine/calibration.h"
 #include "engine/decision_maker.h"
 #include "engine/dm_screening.h"
+#include "engine/exact_sum.h"
 #include "engine/globals.h"
 #include "engine/pooling.h"
 #include "engine/run_codes.h"
@@ -161,24 +164,6 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
     auto kept = [&](int e, int k) {
         return !data[static_cast<std::size_t>(e)] || weights.Calibration[e] >= CalibrationLevels[k];
     };
-    // The highest calibration among the valid, weighted answers of each item some data expert assessed,
-    // from who answered what as the run's scores read it.
-    const int slots = scores.Items();
-    std::vector<float> tops(static_cast<std::size_t>(slots) + 1, HUGE_VALF);
-    ForEachTask(slots, [&](int, int task) {
-        const int i = task + 1;
-        if (!scores.Assessed(i)) return;
-        float top = -HUGE_VALF;
-        for (const int e : scores.ValidExperts(i))
-            if (raw[static_cast<std::size_t>(e)] > 0) top = std::max(top, weights.Calibration[e]);
-        tops[static_cast<std::size_t>(i)] = top;
-    });
-    float lowestTop = HUGE_VALF;
-    for (int i = 1; i <= slots; ++i) lowestTop = std::min(lowestTop, tops[static_cast<std::size_t>(i)]);
-    // The items of the decision maker, which a copied expert must have.
-    std::vector<int> items;
-    for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i)
-        if (AssessmentAt(dm, i)) items.push_back(i);
     // Each expert's 32-bit weight and the highest level that keeps it: its calibration, +inf for one
     // who is not a data expert, NaN (kept by none) for one who is not there.
     std::vector<float> weight32(static_cast<std::size_t>(n) + 1, 0.0f);
@@ -188,33 +173,112 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
         weight32[static_cast<std::size_t>(e)] = static_cast<float>(raw[static_cast<std::size_t>(e)]);
         keptUpTo[static_cast<std::size_t>(e)] = data[static_cast<std::size_t>(e)] ? weights.Calibration[e] : HUGE_VALF;
     }
+    // The experts some level keeps, those kept longest first: a level keeps a leading run of them.
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(n));
+    for (int e = 1; e <= n; ++e)
+        if (!std::isnan(keptUpTo[static_cast<std::size_t>(e)])) order.push_back(e);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return keptUpTo[static_cast<std::size_t>(a)] > keptUpTo[static_cast<std::size_t>(b)];
+    });
+    // The data experts with weight and the highest calibrations: an item one of them answered validly
+    // has its highest calibration found without going through all its answers.
+    std::vector<int> highest;
+    for (std::size_t j = 0; j < order.size() && highest.size() < 4; ++j)
+        if (const int e = order[j]; data[static_cast<std::size_t>(e)] && raw[static_cast<std::size_t>(e)] > 0)
+            highest.push_back(e);
+    // The highest calibration among the valid, weighted answers of each item some data expert assessed,
+    // from who answered what as the run's scores read it.
+    const int slots = scores.Items();
+    std::vector<float> tops(static_cast<std::size_t>(slots) + 1, HUGE_VALF);
+    ForEachTask(slots, [&](int, int task) {
+        const int i = task + 1;
+        if (!scores.Assessed(i)) return;
+        const std::span<const int> valid = scores.ValidExperts(i);
+        auto scanned = [&] {
+            float top = -HUGE_VALF;
+            for (const int e : valid)
+                if (raw[static_cast<std::size_t>(e)] > 0) top = std::max(top, weights.Calibration[e]);
+            return top;
+        };
+        for (const int e : highest)
+            if (std::binary_search(valid.begin(), valid.end(), e)) {
+                tops[static_cast<std::size_t>(i)] = weights.Calibration[e];
+                assert(tops[static_cast<std::size_t>(i)] == scanned());
+                return;
+            }
+        tops[static_cast<std::size_t>(i)] = scanned();
+    });
+    float lowestTop = HUGE_VALF;
+    for (int i = 1; i <= slots; ++i) lowestTop = std::min(lowestTop, tops[static_cast<std::size_t>(i)]);
+    // The items of the decision maker, which a copied expert must have.
+    std::vector<int> items;
+    for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i)
+        if (AssessmentAt(dm, i)) items.push_back(i);
+    // Over each leading run of them: the largest weight, and the sum while it is exact, which is
+    // then, in whatever order the weights come, what KeptSum gives.
+    std::vector<float> runLargest(order.size() + 1, 0.0f);
+    std::vector<long double> runSum;
+    runSum.reserve(order.size() + 1);
+    ExactSum exactRun;
+    runSum.push_back(exactRun.Total());
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        const float w = weight32[static_cast<std::size_t>(order[j])];
+        runLargest[j + 1] = std::max(runLargest[j], w);
+        exactRun.Add(w);
+        if (exactRun.Exact() && runSum.size() == j + 1) runSum.push_back(exactRun.Total());
+    }
     for (int k = 2; k <= K; ++k) {
+        const float level = CalibrationLevels[k];
         long double sum = 0;
-        if (std::isnan(CalibrationLevels[k])) {
+        // The leading run of experts the level keeps.
+        std::size_t run = 0;
+        if (std::isnan(level)) {
             for (int e = 1; e <= n; ++e)
                 if (present[static_cast<std::size_t>(e)] && kept(e, k))
                     sum += static_cast<float>(raw[static_cast<std::size_t>(e)]);
         } else {
-            sum = KeptSum(weight32.data() + 1, keptUpTo.data() + 1, static_cast<std::size_t>(n), CalibrationLevels[k]);
+            run = static_cast<std::size_t>(
+                std::partition_point(order.begin(), order.end(),
+                                     [&](int e) { return keptUpTo[static_cast<std::size_t>(e)] >= level; }) -
+                order.begin());
+            auto plain = [&] {
+                return KeptSum(weight32.data() + 1, keptUpTo.data() + 1, static_cast<std::size_t>(n), level);
+            };
+            sum = run < runSum.size() ? runSum[run] : plain();
+            assert(run >= runSum.size() || sum == plain());
+            assert(runLargest[run] == [&] {
+                float largest = 0;
+                for (std::size_t e = 1; e <= static_cast<std::size_t>(n); ++e)
+                    if (keptUpTo[e] >= level) largest = std::max(largest, weight32[e]);
+                return largest;
+            }());
         }
-        if (sum == 0 || !(lowestTop >= CalibrationLevels[k])) {
+        if (sum == 0 || !(lowestTop >= level)) {
             last = k - 1;
             return true;
         }
         // Only a weight above half the sum can come out NearlyEqual to 1.
-        bool soleMayBe = true;
-        if (!std::isnan(CalibrationLevels[k])) {
-            float largest = 0;
-            for (std::size_t e = 1; e <= static_cast<std::size_t>(n); ++e)
-                if (keptUpTo[e] >= CalibrationLevels[k]) largest = std::max(largest, weight32[e]);
-            soleMayBe = largest > sum / 2;
-        }
         int sole = 0;
-        for (int e = 1; e <= n && soleMayBe; ++e) {
-            if (!data[static_cast<std::size_t>(e)] || !kept(e, k)) continue;
+        auto weighOne = [&](int e) {
             const float w = static_cast<float>(
                 static_cast<long double>(static_cast<float>(raw[static_cast<std::size_t>(e)])) / sum);
-            if (NearlyEqual(1, w)) sole = e;
+            if (NearlyEqual(1, w)) sole = std::max(sole, e);
+        };
+        if (std::isnan(level)) {
+            for (int e = 1; e <= n; ++e)
+                if (data[static_cast<std::size_t>(e)] && kept(e, k)) weighOne(e);
+        } else if (runLargest[run] > sum / 2) {
+            for (std::size_t j = 0; j < run; ++j)
+                if (data[static_cast<std::size_t>(order[j])]) weighOne(order[j]);
+#ifndef NDEBUG
+            // The plain search over every expert finds the same one.
+            const int found = sole;
+            sole = 0;
+            for (int e = 1; e <= n; ++e)
+                if (data[static_cast<std::size_t>(e)] && kept(e, k)) weighOne(e);
+            assert(sole == found);
+#endif
         }
         char build = Pools;
         if (sole != 0) {
@@ -380,16 +444,12 @@ bool PlanPasses(const ExpertScores& scores, DecisionMakerPool& pool, const Hande
 class RecountUndo {
 public:
     explicit RecountUndo(TExpert& maker)
-        : maker_(maker),
-          assessed_(maker.AssessedCount),
-          seeds_(maker.SeedCount),
-          minSeeds_(maker.MinSeeds),
-          hasInvalid_(maker.HasInvalid),
-          minSeedCount_(MinSeedCount),
-          itemCount_(ItemCount),
+        : maker_(maker), assessed_(maker.AssessedCount), seeds_(maker.SeedCount), minSeeds_(maker.MinSeeds),
+          hasInvalid_(maker.HasInvalid), minSeedCount_(MinSeedCount), itemCount_(ItemCount),
           seedAssessments_(SeedAssessmentCount) {
         for (int s = 1; s <= MaxItemCount; ++s)
-            if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get()) valid_.emplace_back(s, a->Valid);
+            if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get())
+                valid_.emplace_back(s, a->Valid);
     }
     void PutBack() const {
         maker_.AssessedCount = assessed_;
