@@ -292,6 +292,37 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
     return true;
 }
 
+// What a recount of the decision maker changes, put back when the first pass is pooled after all.
+class RecountUndo {
+public:
+    explicit RecountUndo(TExpert& maker)
+        : maker_(maker), assessed_(maker.AssessedCount), seeds_(maker.SeedCount), minSeeds_(maker.MinSeeds),
+          hasInvalid_(maker.HasInvalid), minSeedCount_(MinSeedCount), itemCount_(ItemCount),
+          seedAssessments_(SeedAssessmentCount) {
+        for (int s = 1; s <= MaxItemCount; ++s)
+            if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get())
+                valid_.emplace_back(s, a->Valid);
+    }
+    void PutBack() const {
+        maker_.AssessedCount = assessed_;
+        maker_.SeedCount = seeds_;
+        maker_.MinSeeds = minSeeds_;
+        maker_.HasInvalid = hasInvalid_;
+        MinSeedCount = minSeedCount_;
+        ItemCount = itemCount_;
+        SeedAssessmentCount = seedAssessments_;
+        for (const auto& [s, valid] : valid_)
+            if (TAssessment* a = maker_.Assessments[static_cast<std::size_t>(s)].get()) a->Valid = valid;
+    }
+
+private:
+    TExpert& maker_;
+    int assessed_, seeds_, minSeeds_;
+    bool hasInvalid_;
+    int minSeedCount_, itemCount_, seedAssessments_;
+    std::vector<std::pair<int, bool>> valid_;
+};
+
 // The state the candidate passes hand on to the next and that a skipped pass must leave as its
 // exact pass would: MinSeedCount (which the next weights read) and ItemCount, both from
 // recounting the decision maker.
@@ -309,7 +340,8 @@ bool HandsOnOther(char build, const HandedOn& handed, int dataMinSeedCount) {
 // Which candidate passes 2..last must pool, from the bounds of their levels and the score `first`
 // of pass 1 (or -inf, which passes over fewer).
 void ChoosePasses(const std::vector<ScreenedLevel>& bounds, const std::vector<char>& copies, int last,
-                  const HandedOn& handed, int dataMinSeedCount, float first, std::vector<char>& exact) {
+                  const HandedOn& handed, int dataMinSeedCount, float first, std::vector<char>& exact,
+                  float lastCopy = NAN) {
     // A pass that copies an expert is pooled exactly: what it copies stays in the decision maker.
     // When it also clears items, the bounds of the levels after it hold only if it hands on what
     // the others do (checked as it ends). So a level is passed over only when some level before
@@ -319,6 +351,9 @@ void ChoosePasses(const std::vector<ScreenedLevel>& bounds, const std::vector<ch
     float reached = first;
     for (int k = 2; k <= last; ++k) {
         if (at(k).Decided && copies[static_cast<std::size_t>(k)] == Pools) reached = std::max(reached, at(k).Low);
+        // The copy of the last level, scored ahead (lastCopy), counts as any other score.
+        if (k == last && copies[static_cast<std::size_t>(k)] == Copies && !std::isnan(lastCopy))
+            reached = std::max(reached, lastCopy);
         surelyReached[static_cast<std::size_t>(k)] = reached;
     }
     int barrier = last + 1;
@@ -331,6 +366,54 @@ void ChoosePasses(const std::vector<ScreenedLevel>& bounds, const std::vector<ch
     }
     // When the next pass fails, the decision maker is left as this one builds it.
     if (last < static_cast<int>(exact.size()) - 2) exact[static_cast<std::size_t>(last)] = 1;
+}
+
+// The score of the decision maker of the last level when its build copies one expert, formed as
+// its pass forms it (the level's weights with the seed count the passes before hand on, the copy,
+// a recount) and then taken back, all but the experts' weights (which every pass computes anew).
+// That pass is pooled exactly whatever the plan, so its score is one the passes surely reach. NaN
+// when it is not formed.
+float ScoreLastCopy(const ExpertScores& scores, DecisionMakerPool& pool, const HandedOn& handed, int last) {
+    const int dm = ExpertCount + 1;
+    TExpert& maker = *ExpertTable[dm];
+    const RecountUndo recount(maker);
+    std::vector<std::pair<int, TAssessment>> assessments;
+    for (int s = 1; s <= MaxItemCount; ++s)
+        if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get())
+            assessments.emplace_back(s, *a);
+    const float held[] = {maker.Calibration, maker.CalibrationCut, maker.SeedEntropy, maker.MeanSeedInformation,
+                          maker.MeanInformation};
+    const float level = SignificanceLevel;
+    const int checked = CheckedExpert;
+
+    SignificanceLevel = CalibrationLevels[last];
+    MinSeedCount = handed.MinSeedCount;
+    ItemCount = handed.ItemCount;
+    maker.MinSeeds = handed.MinSeedCount;
+    std::vector<float> scratch;
+    int code = RunOk;
+    Weigh(code, scores, &scratch);
+    // Whom the build copies, found as the build finds it.
+    int sole = 0;
+    for (int e = 1; e <= ExpertCount && code == RunOk; ++e)
+        if (IsDataExpert(e) && NearlyEqual(1, ExpertTable[e]->Weight)) sole = e;
+    float score = NAN;
+    if (sole != 0 && pool.Build(true) == RunOk) {
+        ComputeMinSeedCount();
+        score = GlobalWeightRaw(dm);
+        if (!std::isfinite(score)) score = NAN;
+    }
+
+    for (const auto& [s, a] : assessments) *maker.Assessments[static_cast<std::size_t>(s)] = a;
+    maker.Calibration = held[0];
+    maker.CalibrationCut = held[1];
+    maker.SeedEntropy = held[2];
+    maker.MeanSeedInformation = held[3];
+    maker.MeanInformation = held[4];
+    recount.PutBack();
+    SignificanceLevel = level;
+    CheckedExpert = checked;
+    return score;
 }
 
 // Which candidate passes 2..K must pool: exact[k]. False when the bounds do not apply to this run
@@ -437,39 +520,19 @@ bool PlanPasses(const ExpertScores& scores, DecisionMakerPool& pool, const Hande
 
     dataMinSeedCount = weights.DataMinSeedCount;
     ChoosePasses(bounds, copies, last, handed, dataMinSeedCount, first, exact);
+    // The last level's copy is scored ahead when some level it may then pass over is to be pooled.
+    if (!weights.ItemWeights && last == K && copies[static_cast<std::size_t>(K)] == Copies &&
+        !HandsOnOther(Copies, handed, dataMinSeedCount)) {
+        bool pooled = false;
+        for (int k = 2; k < K; ++k)
+            pooled = pooled || (exact[static_cast<std::size_t>(k)] && copies[static_cast<std::size_t>(k)] == Pools &&
+                                bounds[static_cast<std::size_t>(k - 2)].Decided);
+        if (pooled)
+            ChoosePasses(bounds, copies, last, handed, dataMinSeedCount, first, exact,
+                         ScoreLastCopy(scores, pool, handed, K));
+    }
     return true;
 }
-
-// What a recount of the decision maker changes, put back when the first pass is pooled after all.
-class RecountUndo {
-public:
-    explicit RecountUndo(TExpert& maker)
-        : maker_(maker), assessed_(maker.AssessedCount), seeds_(maker.SeedCount), minSeeds_(maker.MinSeeds),
-          hasInvalid_(maker.HasInvalid), minSeedCount_(MinSeedCount), itemCount_(ItemCount),
-          seedAssessments_(SeedAssessmentCount) {
-        for (int s = 1; s <= MaxItemCount; ++s)
-            if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get())
-                valid_.emplace_back(s, a->Valid);
-    }
-    void PutBack() const {
-        maker_.AssessedCount = assessed_;
-        maker_.SeedCount = seeds_;
-        maker_.MinSeeds = minSeeds_;
-        maker_.HasInvalid = hasInvalid_;
-        MinSeedCount = minSeedCount_;
-        ItemCount = itemCount_;
-        SeedAssessmentCount = seedAssessments_;
-        for (const auto& [s, valid] : valid_)
-            if (TAssessment* a = maker_.Assessments[static_cast<std::size_t>(s)].get()) a->Valid = valid;
-    }
-
-private:
-    TExpert& maker_;
-    int assessed_, seeds_, minSeeds_;
-    bool hasInvalid_;
-    int minSeedCount_, itemCount_, seedAssessments_;
-    std::vector<std::pair<int, bool>> valid_;
-};
 
 // In a left-out run of a robustness run the first pass (every expert weighted, level 0) pools the
 // seed items with all the experts' weights, and it is seldom the best. With its weights just
