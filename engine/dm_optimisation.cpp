@@ -1,13 +1,16 @@
 #include "engine/dm_optimisation.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "common/core/text.h"
 #include "engine/calibration.h"
 #include "engine/decision_maker.h"
 #include "engine/dm_screening.h"
+#include "engine/exact_sum.h"
 #include "engine/globals.h"
 #include "engine/pooling.h"
 #include "engine/run_codes.h"
@@ -161,24 +164,6 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
     auto kept = [&](int e, int k) {
         return !data[static_cast<std::size_t>(e)] || weights.Calibration[e] >= CalibrationLevels[k];
     };
-    // The highest calibration among the valid, weighted answers of each item some data expert assessed,
-    // from who answered what as the run's scores read it.
-    const int slots = scores.Items();
-    std::vector<float> tops(static_cast<std::size_t>(slots) + 1, HUGE_VALF);
-    ForEachTask(slots, [&](int, int task) {
-        const int i = task + 1;
-        if (!scores.Assessed(i)) return;
-        float top = -HUGE_VALF;
-        for (const int e : scores.ValidExperts(i))
-            if (raw[static_cast<std::size_t>(e)] > 0) top = std::max(top, weights.Calibration[e]);
-        tops[static_cast<std::size_t>(i)] = top;
-    });
-    float lowestTop = HUGE_VALF;
-    for (int i = 1; i <= slots; ++i) lowestTop = std::min(lowestTop, tops[static_cast<std::size_t>(i)]);
-    // The items of the decision maker, which a copied expert must have.
-    std::vector<int> items;
-    for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i)
-        if (AssessmentAt(dm, i)) items.push_back(i);
     // Each expert's 32-bit weight and the highest level that keeps it: its calibration, +inf for one
     // who is not a data expert, NaN (kept by none) for one who is not there.
     std::vector<float> weight32(static_cast<std::size_t>(n) + 1, 0.0f);
@@ -188,33 +173,112 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
         weight32[static_cast<std::size_t>(e)] = static_cast<float>(raw[static_cast<std::size_t>(e)]);
         keptUpTo[static_cast<std::size_t>(e)] = data[static_cast<std::size_t>(e)] ? weights.Calibration[e] : HUGE_VALF;
     }
+    // The experts some level keeps, those kept longest first: a level keeps a leading run of them.
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(n));
+    for (int e = 1; e <= n; ++e)
+        if (!std::isnan(keptUpTo[static_cast<std::size_t>(e)])) order.push_back(e);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return keptUpTo[static_cast<std::size_t>(a)] > keptUpTo[static_cast<std::size_t>(b)];
+    });
+    // The data experts with weight and the highest calibrations: an item one of them answered validly
+    // has its highest calibration found without going through all its answers.
+    std::vector<int> highest;
+    for (std::size_t j = 0; j < order.size() && highest.size() < 4; ++j)
+        if (const int e = order[j]; data[static_cast<std::size_t>(e)] && raw[static_cast<std::size_t>(e)] > 0)
+            highest.push_back(e);
+    // The highest calibration among the valid, weighted answers of each item some data expert assessed,
+    // from who answered what as the run's scores read it.
+    const int slots = scores.Items();
+    std::vector<float> tops(static_cast<std::size_t>(slots) + 1, HUGE_VALF);
+    ForEachTask(slots, [&](int, int task) {
+        const int i = task + 1;
+        if (!scores.Assessed(i)) return;
+        const std::span<const int> valid = scores.ValidExperts(i);
+        auto scanned = [&] {
+            float top = -HUGE_VALF;
+            for (const int e : valid)
+                if (raw[static_cast<std::size_t>(e)] > 0) top = std::max(top, weights.Calibration[e]);
+            return top;
+        };
+        for (const int e : highest)
+            if (std::binary_search(valid.begin(), valid.end(), e)) {
+                tops[static_cast<std::size_t>(i)] = weights.Calibration[e];
+                assert(tops[static_cast<std::size_t>(i)] == scanned());
+                return;
+            }
+        tops[static_cast<std::size_t>(i)] = scanned();
+    });
+    float lowestTop = HUGE_VALF;
+    for (int i = 1; i <= slots; ++i) lowestTop = std::min(lowestTop, tops[static_cast<std::size_t>(i)]);
+    // The items of the decision maker, which a copied expert must have.
+    std::vector<int> items;
+    for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i)
+        if (AssessmentAt(dm, i)) items.push_back(i);
+    // Over each leading run of them: the largest weight, and the sum while it is exact, which is
+    // then, in whatever order the weights come, what KeptSum gives.
+    std::vector<float> runLargest(order.size() + 1, 0.0f);
+    std::vector<long double> runSum;
+    runSum.reserve(order.size() + 1);
+    ExactSum exactRun;
+    runSum.push_back(exactRun.Total());
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        const float w = weight32[static_cast<std::size_t>(order[j])];
+        runLargest[j + 1] = std::max(runLargest[j], w);
+        exactRun.Add(w);
+        if (exactRun.Exact() && runSum.size() == j + 1) runSum.push_back(exactRun.Total());
+    }
     for (int k = 2; k <= K; ++k) {
+        const float level = CalibrationLevels[k];
         long double sum = 0;
-        if (std::isnan(CalibrationLevels[k])) {
+        // The leading run of experts the level keeps.
+        std::size_t run = 0;
+        if (std::isnan(level)) {
             for (int e = 1; e <= n; ++e)
                 if (present[static_cast<std::size_t>(e)] && kept(e, k))
                     sum += static_cast<float>(raw[static_cast<std::size_t>(e)]);
         } else {
-            sum = KeptSum(weight32.data() + 1, keptUpTo.data() + 1, static_cast<std::size_t>(n), CalibrationLevels[k]);
+            run = static_cast<std::size_t>(
+                std::partition_point(order.begin(), order.end(),
+                                     [&](int e) { return keptUpTo[static_cast<std::size_t>(e)] >= level; }) -
+                order.begin());
+            auto plain = [&] {
+                return KeptSum(weight32.data() + 1, keptUpTo.data() + 1, static_cast<std::size_t>(n), level);
+            };
+            sum = run < runSum.size() ? runSum[run] : plain();
+            assert(run >= runSum.size() || sum == plain());
+            assert(runLargest[run] == [&] {
+                float largest = 0;
+                for (std::size_t e = 1; e <= static_cast<std::size_t>(n); ++e)
+                    if (keptUpTo[e] >= level) largest = std::max(largest, weight32[e]);
+                return largest;
+            }());
         }
-        if (sum == 0 || !(lowestTop >= CalibrationLevels[k])) {
+        if (sum == 0 || !(lowestTop >= level)) {
             last = k - 1;
             return true;
         }
         // Only a weight above half the sum can come out NearlyEqual to 1.
-        bool soleMayBe = true;
-        if (!std::isnan(CalibrationLevels[k])) {
-            float largest = 0;
-            for (std::size_t e = 1; e <= static_cast<std::size_t>(n); ++e)
-                if (keptUpTo[e] >= CalibrationLevels[k]) largest = std::max(largest, weight32[e]);
-            soleMayBe = largest > sum / 2;
-        }
         int sole = 0;
-        for (int e = 1; e <= n && soleMayBe; ++e) {
-            if (!data[static_cast<std::size_t>(e)] || !kept(e, k)) continue;
+        auto weighOne = [&](int e) {
             const float w = static_cast<float>(
                 static_cast<long double>(static_cast<float>(raw[static_cast<std::size_t>(e)])) / sum);
-            if (NearlyEqual(1, w)) sole = e;
+            if (NearlyEqual(1, w)) sole = std::max(sole, e);
+        };
+        if (std::isnan(level)) {
+            for (int e = 1; e <= n; ++e)
+                if (data[static_cast<std::size_t>(e)] && kept(e, k)) weighOne(e);
+        } else if (runLargest[run] > sum / 2) {
+            for (std::size_t j = 0; j < run; ++j)
+                if (data[static_cast<std::size_t>(order[j])]) weighOne(order[j]);
+#ifndef NDEBUG
+            // The plain search over every expert finds the same one.
+            const int found = sole;
+            sole = 0;
+            for (int e = 1; e <= n; ++e)
+                if (data[static_cast<std::size_t>(e)] && kept(e, k)) weighOne(e);
+            assert(sole == found);
+#endif
         }
         char build = Pools;
         if (sole != 0) {
@@ -227,6 +291,37 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
     last = K;
     return true;
 }
+
+// What a recount of the decision maker changes, put back when the first pass is pooled after all.
+class RecountUndo {
+public:
+    explicit RecountUndo(TExpert& maker)
+        : maker_(maker), assessed_(maker.AssessedCount), seeds_(maker.SeedCount), minSeeds_(maker.MinSeeds),
+          hasInvalid_(maker.HasInvalid), minSeedCount_(MinSeedCount), itemCount_(ItemCount),
+          seedAssessments_(SeedAssessmentCount) {
+        for (int s = 1; s <= MaxItemCount; ++s)
+            if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get())
+                valid_.emplace_back(s, a->Valid);
+    }
+    void PutBack() const {
+        maker_.AssessedCount = assessed_;
+        maker_.SeedCount = seeds_;
+        maker_.MinSeeds = minSeeds_;
+        maker_.HasInvalid = hasInvalid_;
+        MinSeedCount = minSeedCount_;
+        ItemCount = itemCount_;
+        SeedAssessmentCount = seedAssessments_;
+        for (const auto& [s, valid] : valid_)
+            if (TAssessment* a = maker_.Assessments[static_cast<std::size_t>(s)].get()) a->Valid = valid;
+    }
+
+private:
+    TExpert& maker_;
+    int assessed_, seeds_, minSeeds_;
+    bool hasInvalid_;
+    int minSeedCount_, itemCount_, seedAssessments_;
+    std::vector<std::pair<int, bool>> valid_;
+};
 
 // The state the candidate passes hand on to the next and that a skipped pass must leave as its
 // exact pass would: MinSeedCount (which the next weights read) and ItemCount, both from
@@ -245,7 +340,8 @@ bool HandsOnOther(char build, const HandedOn& handed, int dataMinSeedCount) {
 // Which candidate passes 2..last must pool, from the bounds of their levels and the score `first`
 // of pass 1 (or -inf, which passes over fewer).
 void ChoosePasses(const std::vector<ScreenedLevel>& bounds, const std::vector<char>& copies, int last,
-                  const HandedOn& handed, int dataMinSeedCount, float first, std::vector<char>& exact) {
+                  const HandedOn& handed, int dataMinSeedCount, float first, std::vector<char>& exact,
+                  float lastCopy = NAN) {
     // A pass that copies an expert is pooled exactly: what it copies stays in the decision maker.
     // When it also clears items, the bounds of the levels after it hold only if it hands on what
     // the others do (checked as it ends). So a level is passed over only when some level before
@@ -255,6 +351,9 @@ void ChoosePasses(const std::vector<ScreenedLevel>& bounds, const std::vector<ch
     float reached = first;
     for (int k = 2; k <= last; ++k) {
         if (at(k).Decided && copies[static_cast<std::size_t>(k)] == Pools) reached = std::max(reached, at(k).Low);
+        // The copy of the last level, scored ahead (lastCopy), counts as any other score.
+        if (k == last && copies[static_cast<std::size_t>(k)] == Copies && !std::isnan(lastCopy))
+            reached = std::max(reached, lastCopy);
         surelyReached[static_cast<std::size_t>(k)] = reached;
     }
     int barrier = last + 1;
@@ -267,6 +366,54 @@ void ChoosePasses(const std::vector<ScreenedLevel>& bounds, const std::vector<ch
     }
     // When the next pass fails, the decision maker is left as this one builds it.
     if (last < static_cast<int>(exact.size()) - 2) exact[static_cast<std::size_t>(last)] = 1;
+}
+
+// The score of the decision maker of the last level when its build copies one expert, formed as
+// its pass forms it (the level's weights with the seed count the passes before hand on, the copy,
+// a recount) and then taken back, all but the experts' weights (which every pass computes anew).
+// That pass is pooled exactly whatever the plan, so its score is one the passes surely reach. NaN
+// when it is not formed.
+float ScoreLastCopy(const ExpertScores& scores, DecisionMakerPool& pool, const HandedOn& handed, int last) {
+    const int dm = ExpertCount + 1;
+    TExpert& maker = *ExpertTable[dm];
+    const RecountUndo recount(maker);
+    std::vector<std::pair<int, TAssessment>> assessments;
+    for (int s = 1; s <= MaxItemCount; ++s)
+        if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get())
+            assessments.emplace_back(s, *a);
+    const float held[] = {maker.Calibration, maker.CalibrationCut, maker.SeedEntropy, maker.MeanSeedInformation,
+                          maker.MeanInformation};
+    const float level = SignificanceLevel;
+    const int checked = CheckedExpert;
+
+    SignificanceLevel = CalibrationLevels[last];
+    MinSeedCount = handed.MinSeedCount;
+    ItemCount = handed.ItemCount;
+    maker.MinSeeds = handed.MinSeedCount;
+    std::vector<float> scratch;
+    int code = RunOk;
+    Weigh(code, scores, &scratch);
+    // Whom the build copies, found as the build finds it.
+    int sole = 0;
+    for (int e = 1; e <= ExpertCount && code == RunOk; ++e)
+        if (IsDataExpert(e) && NearlyEqual(1, ExpertTable[e]->Weight)) sole = e;
+    float score = NAN;
+    if (sole != 0 && pool.Build(true) == RunOk) {
+        ComputeMinSeedCount();
+        score = GlobalWeightRaw(dm);
+        if (!std::isfinite(score)) score = NAN;
+    }
+
+    for (const auto& [s, a] : assessments) *maker.Assessments[static_cast<std::size_t>(s)] = a;
+    maker.Calibration = held[0];
+    maker.CalibrationCut = held[1];
+    maker.SeedEntropy = held[2];
+    maker.MeanSeedInformation = held[3];
+    maker.MeanInformation = held[4];
+    recount.PutBack();
+    SignificanceLevel = level;
+    CheckedExpert = checked;
+    return score;
 }
 
 // Which candidate passes 2..K must pool: exact[k]. False when the bounds do not apply to this run
@@ -373,43 +520,19 @@ bool PlanPasses(const ExpertScores& scores, DecisionMakerPool& pool, const Hande
 
     dataMinSeedCount = weights.DataMinSeedCount;
     ChoosePasses(bounds, copies, last, handed, dataMinSeedCount, first, exact);
+    // The last level's copy is scored ahead when some level it may then pass over is to be pooled.
+    if (!weights.ItemWeights && last == K && copies[static_cast<std::size_t>(K)] == Copies &&
+        !HandsOnOther(Copies, handed, dataMinSeedCount)) {
+        bool pooled = false;
+        for (int k = 2; k < K; ++k)
+            pooled = pooled || (exact[static_cast<std::size_t>(k)] && copies[static_cast<std::size_t>(k)] == Pools &&
+                                bounds[static_cast<std::size_t>(k - 2)].Decided);
+        if (pooled)
+            ChoosePasses(bounds, copies, last, handed, dataMinSeedCount, first, exact,
+                         ScoreLastCopy(scores, pool, handed, K));
+    }
     return true;
 }
-
-// What a recount of the decision maker changes, put back when the first pass is pooled after all.
-class RecountUndo {
-public:
-    explicit RecountUndo(TExpert& maker)
-        : maker_(maker),
-          assessed_(maker.AssessedCount),
-          seeds_(maker.SeedCount),
-          minSeeds_(maker.MinSeeds),
-          hasInvalid_(maker.HasInvalid),
-          minSeedCount_(MinSeedCount),
-          itemCount_(ItemCount),
-          seedAssessments_(SeedAssessmentCount) {
-        for (int s = 1; s <= MaxItemCount; ++s)
-            if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get()) valid_.emplace_back(s, a->Valid);
-    }
-    void PutBack() const {
-        maker_.AssessedCount = assessed_;
-        maker_.SeedCount = seeds_;
-        maker_.MinSeeds = minSeeds_;
-        maker_.HasInvalid = hasInvalid_;
-        MinSeedCount = minSeedCount_;
-        ItemCount = itemCount_;
-        SeedAssessmentCount = seedAssessments_;
-        for (const auto& [s, valid] : valid_)
-            if (TAssessment* a = maker_.Assessments[static_cast<std::size_t>(s)].get()) a->Valid = valid;
-    }
-
-private:
-    TExpert& maker_;
-    int assessed_, seeds_, minSeeds_;
-    bool hasInvalid_;
-    int minSeedCount_, itemCount_, seedAssessments_;
-    std::vector<std::pair<int, bool>> valid_;
-};
 
 // In a left-out run of a robustness run the first pass (every expert weighted, level 0) pools the
 // seed items with all the experts' weights, and it is seldom the best. With its weights just

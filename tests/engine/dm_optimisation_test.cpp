@@ -338,6 +338,13 @@ const HardCase HardCases[] = {
     // level that cuts it fails (the best of the passes before it stands).
     {"item, a sole expert per item", Mixed, 3, [] { OnlyOneAnswers(7, 20, 24); }, Screening::Applies},
     {"global, a sole answer fails a level", Mixed, 1, [] { OnlyOneAnswers(7, 20, 24); }, Screening::Applies},
+    // The best expert alone makes the best decision maker: the last level copies it, and its score,
+    // known before the passes, passes over every level pooled below it.
+    {"global, the last level's copy scores best",
+     {.experts = 24, .items = 30, .seeds = 10, .quantiles = 3, .seed = 1},
+     1,
+     [] {},
+     Screening::PassesOver},
     {"global, power 0.4", Mixed, 1, [] { CalibrationPower = 0.4f; }, Screening::PassesOver},
     {"item, power 0.4", Mixed, 3, [] { CalibrationPower = 0.4f; }, Screening::PassesOver},
     {"global, stepped calibration", Mixed, 1, [] { ExactChiSquare = false; }, Screening::PassesOver},
