@@ -254,7 +254,7 @@ InformationMeans MeanInformationOf(int e) {
     if (!x) return means;
     const bool data = IsDataExpert(e);
     // A left-out run of a robustness run changes a data expert's sums by a few items only.
-    if (const FullRunReuse* reuse = data ? FullRunReuse::Open() : nullptr; reuse && reuse->MeansOf(x, means))
+    if (const FullRunReuse* reuse = data ? FullRunReuse::Open() : nullptr; reuse && reuse->MeansOf(e, x, means))
         return means;
     long double total = 0;
     long double seedTotal = 0;

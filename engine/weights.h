@@ -57,6 +57,7 @@ public:
     int Items() const { return items_; }
     bool Assessed(int i) const { return assessed_[static_cast<std::size_t>(i)] != 0; }
     std::span<const int> ValidExperts(int i) const {
+        if (const std::vector<int>* taken = takenLists_[static_cast<std::size_t>(i)]) return *taken;
         const Range r = validRange_[static_cast<std::size_t>(i)];
         return {valid_.data() + r.First, static_cast<std::size_t>(r.End - r.First)};
     }
@@ -82,10 +83,12 @@ private:
     // Per item: the data experts with a valid assessment (global weights) and, when read with
     // everyAnswer, every expert up to ExpertCount with an assessment (item weights), in expert
     // order; assessed: some data expert answered, validly or not. Item i's lists lie in row i of
-    // ExpertCount places.
+    // ExpertCount places. An item whose list a left-out run takes from the reuse points at it
+    // instead (the reuse outlives the run).
     std::vector<char> assessed_;
     std::vector<Range> validRange_;
     std::vector<int> valid_;
+    std::vector<const std::vector<int>*> takenLists_;
     std::vector<Range> answerRange_;
     std::vector<Answer> answers_;
 };
