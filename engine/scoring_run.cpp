@@ -174,10 +174,14 @@ void SortedCalibrationLevels(float (&levels)[MaxExpertCount + 1], int& K) {
 }
 
 FullRunReuse::FullRunReuse() : outer_(OpenReuse) {
+    fullItems_.push_back(nullptr);
+    fullRanges_.emplace_back();
     for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i) {
         const TItem* item = ItemTable[i].get();
         ranges_[item] = {std::bit_cast<std::uint32_t>(item->IntrinsicLow),
                          std::bit_cast<std::uint32_t>(item->IntrinsicHigh)};
+        fullItems_.push_back(item);
+        fullRanges_.push_back(ranges_[item]);
     }
     ReadSpans();
     ReadHits();
@@ -216,6 +220,11 @@ void FullRunReuse::NoteTable() {
     for (int i = 1; i <= MaxItemCount; ++i) table_[static_cast<std::size_t>(i)] = ItemTable[i].get();
     map_.assign(ItemIndexMap->begin(), ItemIndexMap->end());
     missing_.clear();
+    // The full run's items where it had them, and nothing after: none is missing.
+    bool same = true;
+    for (std::size_t i = 1; i < table_.size(); ++i)
+        same &= table_[i] == (i < fullItems_.size() ? fullItems_[i] : nullptr);
+    if (same) return;
     std::unordered_set<const TItem*> present(table_.begin(), table_.end());
     for (const auto& [item, range] : ranges_)
         if (IsSeedItem(item) && !present.count(item)) missing_.push_back(item);
@@ -481,6 +490,24 @@ void FullRunReuse::NumberValidLists() {
                 list.push_back(p);
     });
     numberedFor_ = now;
+}
+
+std::vector<std::uint64_t> FullRunReuse::PlacesOf(const std::vector<int>& experts) const {
+    std::vector<std::uint64_t> places(bitsPerSlot_, 0);
+    const int leftOut = numberedFor_;
+    for (const int e : experts) {
+        const int p = leftOut < 0 || e - 1 < leftOut ? e - 1 : e;
+        if (p >= 0 && static_cast<std::size_t>(p) < byPosition_.size())
+            places[static_cast<std::size_t>(p) / 64] |= std::uint64_t{1} << (p % 64);
+    }
+    return places;
+}
+
+bool FullRunReuse::AnyValidAt(int s, const std::vector<std::uint64_t>& places) const {
+    const std::uint64_t* bits = validBits_.data() + static_cast<std::size_t>(s) * bitsPerSlot_;
+    std::uint64_t any = 0;
+    for (std::size_t w = 0; w < bitsPerSlot_; ++w) any |= bits[w] & places[w];
+    return any != 0;
 }
 
 bool FullRunReuse::ValidAt(std::size_t s, int position) const {
@@ -784,17 +811,29 @@ int FullRunReuse::ComputeInformation() {
             if ((*ItemIndexMap)[i] != 0) slots.push_back(i);
             continue;
         }
-        const auto found = ranges_.find(item);
-        if (found == ranges_.end() || found->second.Low != std::bit_cast<std::uint32_t>(item->IntrinsicLow) ||
-            found->second.High != std::bit_cast<std::uint32_t>(item->IntrinsicHigh))
+        const auto at = static_cast<std::size_t>(i);
+        const Range* full = nullptr;
+        if (at < fullItems_.size() && fullItems_[at] == item) {
+            full = &fullRanges_[at];
+        } else if (const auto found = ranges_.find(item); found != ranges_.end()) {
+            full = &found->second;
+        }
+        if (!full || full->Low != std::bit_cast<std::uint32_t>(item->IntrinsicLow) ||
+            full->High != std::bit_cast<std::uint32_t>(item->IntrinsicHigh))
             slots.push_back(i);
     }
     computed_ = static_cast<int>(slots.size());
     NoteSlots(slots);
     const int q = QuantileCount;
-    return ComputeInformationOfItems(slots, [this, q](TAssessment& a) {
-        saved_.push_back({&a, a.Information, a.Values[0], a.Values[q + 1]});
+    // Each slot's task keeps what it overwrites in its own list, made large enough beforehand
+    // that keeping allocates nothing on the tasks' threads.
+    std::vector<std::vector<Saved>> kept(slots.size());
+    for (auto& k : kept) k.reserve(static_cast<std::size_t>(std::max(ExpertCount, 0)));
+    const int code = ComputeInformationOfItems(slots, [&kept, q](int task, TAssessment& a) {
+        kept[static_cast<std::size_t>(task)].push_back({&a, a.Information, a.Values[0], a.Values[q + 1]});
     });
+    for (const auto& k : kept) saved_.insert(saved_.end(), k.begin(), k.end());
+    return code;
 }
 
 }  // namespace halvorine

@@ -143,6 +143,12 @@ public:
     // ValidInSlot(s) as expert numbers in the table checked now, as NumberValidLists last left
     // them: the positions before the one left out one more, those after it as they are.
     const std::vector<int>& ValidNumbers(int s) const { return numbered_[static_cast<std::size_t>(s)]; }
+    // The left-out position ValidNumbers stand for (-2: none made).
+    int NumberedFor() const { return numberedFor_; }
+    // The places of the experts numbered as ValidNumbers number them, as bits: a look-up of who
+    // among them answered slot s validly reads a few words instead of the slot's list.
+    std::vector<std::uint64_t> PlacesOf(const std::vector<int>& experts) const;
+    bool AnyValidAt(int s, const std::vector<std::uint64_t>& places) const;
 
     // The screening's points of the seed items, handed from one left-out run to the next.
     ScreenPoints& Screening();
@@ -222,6 +228,10 @@ private:
     bool ExpertsAsCheckedNow() const;
 
     std::unordered_map<const TItem*, Range> ranges_;
+    // The full run's items 1.. in table order, and their ranges: a left-out run mostly has the
+    // same items in the same places.
+    std::vector<const TItem*> fullItems_;
+    std::vector<Range> fullRanges_;
     std::unordered_map<const TItem*, Span> spans_;
     std::vector<const TExpert*> experts_;  // the full run's data experts, in table order
     const TExpert* leftOut_ = nullptr;     // the one of them missing now (SpansHold)

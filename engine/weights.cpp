@@ -104,14 +104,17 @@ void ExpertScores::Read(bool everyAnswer) {
     assessed_.assign(items_ + 1, 0);
     validRange_.assign(items_ + 1, Range{});
     takenLists_.assign(items_ + 1, nullptr);
+    takenSlots_.assign(items_ + 1, 0);
     answerRange_.assign(items_ + 1, Range{});
     // In a left-out run the full run's lists hold, less the expert left out: the reuse keeps them
     // numbered for the present left-out run, and only items it does not cover get rows here.
     FullRunReuse* reuse = FullRunReuse::Open();
     if (reuse && !reuse->ExpertsAsChecked()) reuse = nullptr;
     bool allTaken = reuse != nullptr;
+    takenFrom_ = reuse;
     if (reuse) {
         reuse->NumberValidLists();
+        takenFor_ = reuse->NumberedFor();
         for (int i = 1; i <= items_ && allTaken; ++i) allTaken = reuse->SlotAsChecked((*ItemIndexMap)[i]);
     }
     // Who answered each item, item by item side by side, each item in its own row of n places
@@ -127,6 +130,7 @@ void ExpertScores::Read(bool everyAnswer) {
         if (const int s = (*ItemIndexMap)[i]; reuse && reuse->SlotAsChecked(s)) {
             assessed_[i] = n >= 1;
             takenLists_[i] = &reuse->ValidNumbers(s);
+            takenSlots_[i] = s;
             if (everyAnswer)
                 for (int e = 1; e <= n; ++e)
                     answers_[static_cast<std::size_t>(answerEnd++)] = Answer{e, ExpertTable[e]->Assessments[s].get()};
@@ -201,12 +205,22 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
     if (!negative)
         for (int e = 1; e <= n; ++e)
             if (raw[e] != 0) weighted.push_back(e);
+    // The lists taken from a left-out run's reuse are looked up by the weighted experts' places,
+    // while the reuse numbers them as it did when they were taken.
+    const FullRunReuse* reuse = scores.takenFrom_;
+    std::vector<std::uint64_t> places;
+    if (reuse && !negative && reuse == FullRunReuse::Open() && reuse->NumberedFor() == scores.takenFor_)
+        places = reuse->PlacesOf(weighted);
     std::vector<char> zeros(static_cast<std::size_t>(scores.items_) + 1, 0);
     ForEachTask(scores.items_, [&](int, int task) {
         const int i = task + 1;
         if (!scores.assessed_[i]) return;
-        const std::span<const int> valid = scores.ValidExperts(i);
         bool zero = true;
+        if (!places.empty() && scores.takenLists_[i]) {
+            zeros[static_cast<std::size_t>(i)] = !reuse->AnyValidAt(scores.takenSlots_[i], places);
+            return;
+        }
+        const std::span<const int> valid = scores.ValidExperts(i);
         if (negative) {
             long double itemSum = 0;
             for (const int e : valid) itemSum += raw[e];

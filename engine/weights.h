@@ -10,6 +10,7 @@
 namespace halvorine {
 
 struct TAssessment;
+class FullRunReuse;
 
 // "weightsw.dat" in the current directory: one line per data expert, its number in 2 characters,
 // ": " and its RawWeight in fixed notation with 10 decimals in 14 characters. Nothing reads the
@@ -89,6 +90,10 @@ private:
     std::vector<Range> validRange_;
     std::vector<int> valid_;
     std::vector<const std::vector<int>*> takenLists_;
+    // The slot each taken list is of, and the reuse and left-out position they were taken at.
+    std::vector<int> takenSlots_;
+    const FullRunReuse* takenFrom_ = nullptr;
+    int takenFor_ = -2;
     std::vector<Range> answerRange_;
     std::vector<Answer> answers_;
 };
