@@ -116,12 +116,9 @@ void RelativeEntropyOfSeeds(int e, float& I) {
     const TExpert* x = (e >= 1 && e <= ExpertSlotCount) ? ExpertTable[e].get() : nullptr;
     I = 0;
     if (!x) return;
-    int hits[MaxQuantileCount + 2] = {};
     // In the left-out runs of a robustness run, from the full run's hits.
-    if (const FullRunReuse* reuse = FullRunReuse::Open(); reuse && reuse->SeedHits(x, hits)) {
-        I = RelativeEntropyOfHits(hits, x->SeedCount);
-        return;
-    }
+    if (FullRunReuse* reuse = FullRunReuse::Open(); reuse && reuse->SeedEntropy(e, x, I)) return;
+    int hits[MaxQuantileCount + 2] = {};
     for (int i = 1; i <= MaxItemCount; ++i) {
         const TAssessment* a = AssessmentAt(e, i);
         if (!a || !a->Item || !a->Valid || !IsSeedItem(a->Item)) continue;
@@ -155,7 +152,7 @@ float CalibrationFromStatistic(int df, float stat) {
 
 float CalibrationOfEntropy(int e, float I) {
     // The left-out runs of a robustness run ask again for most of what the runs before asked.
-    if (FullRunReuse* reuse = FullRunReuse::Open()) return reuse->CalibrationOf(ExpertTable[e].get(), I);
+    if (FullRunReuse* reuse = FullRunReuse::Open()) return reuse->CalibrationOf(e, ExpertTable[e].get(), I);
     return CalibrationOfCount(UseMinSeedCount ? MinSeedCount : ExpertTable[e]->SeedCount, I);
 }
 

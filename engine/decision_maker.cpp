@@ -22,12 +22,12 @@ bool Finite(float v) {
     return std::isfinite(v);
 }
 
-bool ScoresFinite(const TExpert& x) {
+bool ScoresFinite(int e, const TExpert& x) {
     if (!Finite(x.Calibration) || !Finite(x.CalibrationCut) || !Finite(x.SeedEntropy) || !Finite(x.RawWeight) ||
         !Finite(x.Weight) || !Finite(x.WeightWithDM) || !Finite(x.MeanSeedInformation) || !Finite(x.MeanInformation))
         return false;
     // A left-out run changes few of a data expert's assessments.
-    if (const FullRunReuse* reuse = FullRunReuse::Open(); reuse && reuse->AnswersFinite(x)) return true;
+    if (const FullRunReuse* reuse = FullRunReuse::Open(); reuse && reuse->AnswersFinite(e, x)) return true;
     return AnswerScoresFinite(x);
 }
 
@@ -124,7 +124,7 @@ int ScoreDecisionMaker() {
     const FullRunReuse::Hold hold(FullRunReuse::Open());
     ForEachTask(last, [&finite](int, int task) {
         const int e = task + 1;
-        if (ExpertTable[e]) finite[static_cast<std::size_t>(e)] = ScoresFinite(*ExpertTable[e]);
+        if (ExpertTable[e]) finite[static_cast<std::size_t>(e)] = ScoresFinite(e, *ExpertTable[e]);
     });
     for (int e = 1; e <= last; ++e)
         if (!finite[static_cast<std::size_t>(e)]) {

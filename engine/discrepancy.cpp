@@ -1,10 +1,13 @@
 #include "engine/discrepancy.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
 #include "engine/run_codes.h"
+#include "engine/scoring_run.h"
 #include "engine/tables.h"
 
 namespace halvorine {
@@ -128,8 +131,45 @@ void ResetDiscrepancies() {
     }
 }
 
+void KnownDiscrepancies::Begin() {
+    const int q = QuantileCount;
+    const int rounding = std::fegetround();
+    bool same = q_ == q && rounding_ == rounding;
+    for (int k = 1; same && k <= q + 1; ++k) same = bins_[k] == std::bit_cast<std::uint32_t>(BinProbabilities[k]);
+    if (same) return;
+    known_.clear();
+    q_ = q;
+    rounding_ = rounding;
+    for (int k = 1; k <= q + 1; ++k) bins_[k] = std::bit_cast<std::uint32_t>(BinProbabilities[k]);
+}
+
+float KnownDiscrepancies::Of(int i, const TAssessment& a, const TAssessment& b, const TItem& item) {
+    const int q = q_;
+    Entry key;
+    key.Known = true;
+    key.IsLog = IsLogItem(&item);
+    key.Low = std::bit_cast<std::uint32_t>(item.IntrinsicLow);
+    key.High = std::bit_cast<std::uint32_t>(item.IntrinsicHigh);
+    for (int k = 1; k <= q; ++k) {
+        key.A[k] = std::bit_cast<std::uint32_t>(a.Values[k]);
+        key.B[k] = std::bit_cast<std::uint32_t>(b.Values[k]);
+    }
+    if (static_cast<std::size_t>(i) >= known_.size()) known_.resize(static_cast<std::size_t>(i) + 1);
+    Entry& known = known_[static_cast<std::size_t>(i)];
+    if (known.Known && known.IsLog == key.IsLog && known.Low == key.Low && known.High == key.High &&
+        std::equal(key.A + 1, key.A + q + 1, known.A + 1) && std::equal(key.B + 1, key.B + q + 1, known.B + 1))
+        return known.Value;
+    key.Value = DiscrepancyOf(a, b, item);
+    known = key;
+    return key.Value;
+}
+
 void RobustnessDiscrepancy(int& code, int excluded, TRobustness& R) {
     code = RunOk;
+    // The left-out runs of a robustness run mostly find the terms the run before found.
+    FullRunReuse* reuse = FullRunReuse::Open();
+    KnownDiscrepancies* known = reuse ? &reuse->Discrepancies() : nullptr;
+    if (known) known->Begin();
     R.DMDiscrepancy = 0;
     R.DMSeedDiscrepancy = 0;
     const int n = ExpertCount;
@@ -151,7 +191,7 @@ void RobustnessDiscrepancy(int& code, int excluded, TRobustness& R) {
         ItemIndexMap = restore.Saved;
         if (!r || !r->Valid || !b->Valid) continue;
         const TItem* item = b->Item;
-        const float d = DiscrepancyOf(*r, *b, *item);
+        const float d = known ? known->Of(i, *r, *b, *item) : DiscrepancyOf(*r, *b, *item);
         if (!std::isfinite(d)) {
             ItemCount = i;
             code = RunNotFinite;

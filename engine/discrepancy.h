@@ -3,6 +3,10 @@
 // item or expert against the decision maker of the full run.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/constants.h"
 #include "engine/globals.h"
 
 namespace halvorine {
@@ -30,5 +34,30 @@ void ResetDiscrepancies();
 // over the items other than `excluded` (0 when an expert was left out) and over the seed items
 // among them, into R.DMDiscrepancy and R.DMSeedDiscrepancy. code: 0, or RunNotFinite (ItemCount).
 void RobustnessDiscrepancy(int& code, int excluded, TRobustness& R);
+
+// RobustnessDiscrepancy's term of each item number, remembered with everything it was found
+// from: the left-out runs' decision makers mostly answer as the one before did (the copy of the
+// same expert). A FullRunReuse keeps one for its runs.
+class KnownDiscrepancies {
+public:
+    // Before a series of look-ups: forgets everything when the levels or the rounding changed.
+    void Begin();
+    // The relative information of a with respect to b on item (item number i) as
+    // RobustnessDiscrepancy forms it.
+    float Of(int i, const TAssessment& a, const TAssessment& b, const TItem& item);
+
+private:
+    struct Entry {
+        bool Known = false;
+        bool IsLog = false;
+        std::uint32_t Low = 0, High = 0;
+        std::uint32_t A[MaxQuantileCount + 1] = {}, B[MaxQuantileCount + 1] = {};
+        float Value = 0;
+    };
+    std::vector<Entry> known_;
+    int q_ = -1;
+    int rounding_ = -1;
+    std::uint32_t bins_[MaxQuantileCount + 2] = {};
+};
 
 }  // namespace halvorine

@@ -189,12 +189,19 @@ int ComputeAllInformation() {
     return RunOk;
 }
 
-int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(TAssessment&)>& keep) {
+int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(int, TAssessment&)>& keep) {
     if (int code = CheckBinProbabilities()) return code;
     const int n = ExpertCount;
-    for (int i : slots)
-        for (int e = 1; e <= n; ++e)
-            if (TAssessment* a = AssessmentAt(e, i); a && a->Item) keep(*a);
+    // Each task keeps the assessments it overwrites as it comes to them, unless two of the items
+    // lead to the same assessments: then all are kept first, before any is overwritten.
+    std::vector<int> targets;
+    for (const int i : slots) targets.push_back((*ItemIndexMap)[i]);
+    std::sort(targets.begin(), targets.end());
+    const bool apart = std::adjacent_find(targets.begin(), targets.end()) == targets.end();
+    if (!apart)
+        for (std::size_t t = 0; t < slots.size(); ++t)
+            for (int e = 1; e <= n; ++e)
+                if (TAssessment* a = AssessmentAt(e, slots[t]); a && a->Item) keep(static_cast<int>(t), *a);
     // One task per item: it writes the assessments of its own item only. Per item, the first
     // expert whose information is not finite.
     std::vector<int> failedExpert(slots.size(), 0);
@@ -214,6 +221,7 @@ int ComputeInformationOfItems(const std::vector<int>& slots, const std::function
                 }
             TAssessment* a = AssessmentAt(e, i);
             if (!a || !a->Item) continue;
+            if (apart) keep(task, *a);
             float info = 0;
             if (a->Valid) {
                 if (item != a->Item) {
@@ -254,7 +262,7 @@ InformationMeans MeanInformationOf(int e) {
     if (!x) return means;
     const bool data = IsDataExpert(e);
     // A left-out run of a robustness run changes a data expert's sums by a few items only.
-    if (const FullRunReuse* reuse = data ? FullRunReuse::Open() : nullptr; reuse && reuse->MeansOf(x, means))
+    if (const FullRunReuse* reuse = data ? FullRunReuse::Open() : nullptr; reuse && reuse->MeansOf(e, x, means))
         return means;
     long double total = 0;
     long double seedTotal = 0;

@@ -25,10 +25,12 @@ float GetItemInformation(int e, int i);
 int ComputeAllInformation();
 
 // ComputeAllInformation for the data experts' assessments of the item slots listed (the others
-// are not touched), the items spread over the run's threads. Before an assessment is overwritten,
-// keep(a) is called with it (on the calling thread, before any is computed). The same code,
-// CheckedExpert and ItemCount as ComputeAllInformation gives when only those items can fail.
-int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(TAssessment&)>& keep);
+// are not touched), the items spread over the run's threads. Before an assessment of slots[t] is
+// overwritten, keep(t, a) is called with it, on the thread computing that slot (different slots
+// side by side) or, when two slots lead to the same assessments, for all of them on the calling
+// thread before any is computed. The same code, CheckedExpert and ItemCount as ComputeAllInformation gives when
+// only those items can fail.
+int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(int, TAssessment&)>& keep);
 
 struct InformationMeans {
     float All = 0;   // over the assessed items

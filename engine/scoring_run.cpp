@@ -4,6 +4,7 @@
 #include <bit>
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -173,16 +174,28 @@ void SortedCalibrationLevels(float (&levels)[MaxExpertCount + 1], int& K) {
 }
 
 FullRunReuse::FullRunReuse() : outer_(OpenReuse) {
+    fullItems_.push_back(nullptr);
+    fullRanges_.emplace_back();
     for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i) {
         const TItem* item = ItemTable[i].get();
         ranges_[item] = {std::bit_cast<std::uint32_t>(item->IntrinsicLow),
                          std::bit_cast<std::uint32_t>(item->IntrinsicHigh)};
+        fullItems_.push_back(item);
+        fullRanges_.push_back(ranges_[item]);
     }
     ReadSpans();
     ReadHits();
     ReadMeans();
     ReadChecks();
     for (const TExpert* x : experts_) calibrations_[x];
+    kept_.resize(experts_.size());
+    for (std::size_t p = 0; p < experts_.size(); ++p) {
+        const TExpert* x = experts_[p];
+        positions_[x] = static_cast<int>(p);
+        if (const auto h = hits_.find(x); h != hits_.end()) kept_[p].OfHits = &h->second;
+        if (const auto m = means_.find(x); m != means_.end()) kept_[p].OfMeans = &m->second;
+        kept_[p].OfCalibration = &calibrations_.find(x)->second;
+    }
     OpenReuse = this;
 }
 
@@ -207,6 +220,11 @@ void FullRunReuse::NoteTable() {
     for (int i = 1; i <= MaxItemCount; ++i) table_[static_cast<std::size_t>(i)] = ItemTable[i].get();
     map_.assign(ItemIndexMap->begin(), ItemIndexMap->end());
     missing_.clear();
+    // The full run's items where it had them, and nothing after: none is missing.
+    bool same = true;
+    for (std::size_t i = 1; i < table_.size(); ++i)
+        same &= table_[i] == (i < fullItems_.size() ? fullItems_[i] : nullptr);
+    if (same) return;
     std::unordered_set<const TItem*> present(table_.begin(), table_.end());
     for (const auto& [item, range] : ranges_)
         if (IsSeedItem(item) && !present.count(item)) missing_.push_back(item);
@@ -236,15 +254,52 @@ bool FullRunReuse::TableAsNotedNow() const {
     return same && std::equal(map_.begin(), map_.end(), ItemIndexMap->begin());
 }
 
-bool FullRunReuse::SeedHits(const TExpert* x, int* hits) const {
-    if (!TableAsNoted()) return false;
-    const auto found = hits_.find(x);
-    if (found == hits_.end()) return false;
-    const Hits& h = found->second;
+namespace {
+
+// Hits per bin of h (PerBin and Items as FullRunReuse keeps them), less those on items gone.
+template <class H>
+void HitsLess(const H& h, const std::vector<const TItem*>& gone, int* hits) {
     for (int k = 0; k <= QuantileCount + 1; ++k) hits[k] = h.PerBin[k];
-    for (const TItem* gone : missing_)
+    for (const TItem* g : gone)
         for (const auto& [item, bin] : h.Items)
-            if (item == gone) --hits[bin];
+            if (item == g) --hits[bin];
+}
+
+}  // namespace
+
+int FullRunReuse::PositionOf(int e, const TExpert* x) const {
+    const auto n = static_cast<int>(experts_.size());
+    if (e >= 1 && e <= n && experts_[static_cast<std::size_t>(e) - 1] == x) return e - 1;
+    if (e >= 0 && e < n && experts_[static_cast<std::size_t>(e)] == x) return e;
+    const auto found = positions_.find(x);
+    return found == positions_.end() ? -1 : found->second;
+}
+
+bool FullRunReuse::SeedEntropy(int e, const TExpert* x, float& I) {
+    if (!TableAsNoted()) return false;
+    const int p = PositionOf(e, x);
+    if (p < 0 || !kept_[static_cast<std::size_t>(p)].OfHits) return false;
+    Hits& h = *kept_[static_cast<std::size_t>(p)].OfHits;
+    int hits[MaxQuantileCount + 2];
+    HitsLess(h, missing_, hits);
+    const int q = QuantileCount;
+    const int rounding = std::fegetround();
+    auto& known = h.Entropy;
+    bool same = known.Known && known.Q == q && known.Seeds == x->SeedCount && known.Rounding == rounding;
+    for (int k = 1; same && k <= q + 1; ++k)
+        same = known.Hits[k] == hits[k] && known.Bins[k] == std::bit_cast<std::uint32_t>(BinProbabilities[k]);
+    if (!same) {
+        known.Known = true;
+        known.Q = q;
+        known.Seeds = x->SeedCount;
+        known.Rounding = rounding;
+        for (int k = 1; k <= q + 1; ++k) {
+            known.Hits[k] = hits[k];
+            known.Bins[k] = std::bit_cast<std::uint32_t>(BinProbabilities[k]);
+        }
+        known.Value = RelativeEntropyOfHits(hits, x->SeedCount);
+    }
+    I = known.Value;
     return true;
 }
 
@@ -391,6 +446,76 @@ bool FullRunReuse::CheckCase(int& code) {
     return true;
 }
 
+void FullRunReuse::NumberValidLists() {
+    const int now = leftOutAt_;
+    const int was = numberedFor_;
+    if (was == now) return;
+    // Leaving out the next or the one before: number j was the expert's at position from, and is
+    // now the one's at position to; no other number changes hands.
+    const bool step = was >= 0 && now >= 0 && std::abs(was - now) == 1;
+    const int j = std::max(was, now);
+    const int from = was < now ? j : j - 1;
+    const int to = was < now ? j - 1 : j;
+    numbered_.resize(validBySlot_.size());
+    if (validBits_.empty()) {
+        bitsPerSlot_ = (byPosition_.size() + 63) / 64;
+        validBits_.assign(validBySlot_.size() * bitsPerSlot_, 0);
+        for (std::size_t s = 1; s < validBySlot_.size(); ++s)
+            for (const int p : validBySlot_[s])
+                validBits_[s * bitsPerSlot_ + static_cast<std::size_t>(p) / 64] |= std::uint64_t{1} << (p % 64);
+    }
+    // Until every list is brought over, none is known (a failed allocation leaves them half done).
+    numberedFor_ = -2;
+    // Each task mends its own slot's list.
+    ForEachTask(std::max(static_cast<int>(validBySlot_.size()) - 1, 0), [&](int, int task) {
+        const auto s = static_cast<std::size_t>(task) + 1;
+        const std::vector<int>& positions = validBySlot_[s];
+        std::vector<int>& list = numbered_[s];
+        if (step) {
+            const bool had = ValidAt(s, from);
+            const bool has = ValidAt(s, to);
+            if (had == has) return;
+            const auto at = std::lower_bound(list.begin(), list.end(), j);
+            if (has)
+                list.insert(at, j);
+            else
+                list.erase(at);
+            return;
+        }
+        list.clear();
+        for (const int p : positions)
+            if (now < 0 || p < now)
+                list.push_back(p + 1);
+            else if (p > now)
+                list.push_back(p);
+    });
+    numberedFor_ = now;
+}
+
+std::vector<std::uint64_t> FullRunReuse::PlacesOf(const std::vector<int>& experts) const {
+    std::vector<std::uint64_t> places(bitsPerSlot_, 0);
+    const int leftOut = numberedFor_;
+    for (const int e : experts) {
+        const int p = leftOut < 0 || e - 1 < leftOut ? e - 1 : e;
+        if (p >= 0 && static_cast<std::size_t>(p) < byPosition_.size())
+            places[static_cast<std::size_t>(p) / 64] |= std::uint64_t{1} << (p % 64);
+    }
+    return places;
+}
+
+bool FullRunReuse::AnyValidAt(int s, const std::vector<std::uint64_t>& places) const {
+    const std::uint64_t* bits = validBits_.data() + static_cast<std::size_t>(s) * bitsPerSlot_;
+    std::uint64_t any = 0;
+    for (std::size_t w = 0; w < bitsPerSlot_; ++w) any |= bits[w] & places[w];
+    return any != 0;
+}
+
+bool FullRunReuse::ValidAt(std::size_t s, int position) const {
+    if (position < 0 || static_cast<std::size_t>(position) >= byPosition_.size()) return false;
+    const auto p = static_cast<std::size_t>(position);
+    return (validBits_[s * bitsPerSlot_ + p / 64] >> (p % 64)) & 1;
+}
+
 bool FullRunReuse::ExpertsAsChecked() const {
     return expertsHeld_ >= 0 ? expertsHeld_ == 1 : ExpertsAsCheckedNow();
 }
@@ -411,22 +536,23 @@ bool FullRunReuse::SlotAsChecked(int s) const {
 void FullRunReuse::ReadMeans() {
     // As MeanInformationOf sums them for a data expert.
     fullMap_.assign(ItemIndexMap->begin(), ItemIndexMap->end());
+    const std::size_t places = experts_.size();
+    slotInformation_.assign((static_cast<std::size_t>(MaxItemCount) + 1) * places, SlotInformation{});
+    std::size_t p = 0;
     for (int e = 1; e <= ExpertCount; ++e) {
         if (!IsDataExpert(e)) continue;
         Means m;
-        m.Information.assign(MaxItemCount + 1, 0.0f);
-        m.Kind.assign(MaxItemCount + 1, 0);
         for (int i = 1; i <= MaxItemCount; ++i) {
             const TAssessment* a = AssessmentAt(e, i);
             if (!a || !a->Item) continue;
             const auto s = static_cast<std::size_t>((*ItemIndexMap)[i]);
-            m.Information[s] = a->Information;
-            m.Kind[s] = IsSeedItem(a->Item) ? 2 : 1;
+            slotInformation_[s * places + p] = {a->Information, static_cast<char>(IsSeedItem(a->Item) ? 2 : 1)};
             m.All.Add(a->Information);
             if (IsSeedItem(a->Item)) m.Seed.Add(a->Information);
         }
         m.Finite = AnswerScoresFinite(*ExpertTable[e]);
-        means_[ExpertTable[e].get()] = std::move(m);
+        means_[ExpertTable[e].get()] = m;
+        ++p;
     }
 }
 
@@ -460,23 +586,27 @@ void FullRunReuse::NoteSlots(const std::vector<int>& computed) {
     slotsHold_ = true;
 }
 
-bool FullRunReuse::MeansOf(const TExpert* x, InformationMeans& means) const {
+bool FullRunReuse::MeansOf(int e, const TExpert* x, InformationMeans& means) const {
     if (!slotsHold_ || !TableAsNoted()) return false;
-    const auto found = means_.find(x);
-    if (found == means_.end()) return false;
-    const Means& m = found->second;
+    const int p = PositionOf(e, x);
+    if (p < 0 || !kept_[static_cast<std::size_t>(p)].OfMeans) return false;
+    const Means& m = *kept_[static_cast<std::size_t>(p)].OfMeans;
+    const std::size_t places = experts_.size();
+    auto at = [&](int s) -> const SlotInformation& {
+        return slotInformation_[static_cast<std::size_t>(s) * places + static_cast<std::size_t>(p)];
+    };
     ExactSum all = m.All, seed = m.Seed;
     for (const int s : goneSlots_) {
-        if (!m.Kind[static_cast<std::size_t>(s)]) continue;
-        const float v = m.Information[static_cast<std::size_t>(s)];
-        all.Remove(v);
-        if (m.Kind[static_cast<std::size_t>(s)] == 2) seed.Remove(v);
+        const SlotInformation& was = at(s);
+        if (!was.Kind) continue;
+        all.Remove(was.Information);
+        if (was.Kind == 2) seed.Remove(was.Information);
     }
     for (const int s : newSlots_) {
-        const char kind = m.Kind[static_cast<std::size_t>(s)];
+        const char kind = at(s).Kind;
         if (!kind) continue;
         const TAssessment* a = x->Assessments[static_cast<std::size_t>(s)].get();
-        const float was = m.Information[static_cast<std::size_t>(s)];
+        const float was = at(s).Information;
         all.Remove(was);
         all.Add(a->Information);
         if (kind == 2) {
@@ -491,11 +621,12 @@ bool FullRunReuse::MeansOf(const TExpert* x, InformationMeans& means) const {
     return true;
 }
 
-bool FullRunReuse::AnswersFinite(const TExpert& x) const {
+bool FullRunReuse::AnswersFinite(int e, const TExpert& x) const {
     // Item weights are weighed anew on every assessment.
     if (WeightType == ItemWeighting || !slotsHold_ || !TableAsNoted()) return false;
-    const auto found = means_.find(&x);
-    if (found == means_.end() || !found->second.Finite) return false;
+    const int p = PositionOf(e, &x);
+    if (p < 0 || !kept_[static_cast<std::size_t>(p)].OfMeans || !kept_[static_cast<std::size_t>(p)].OfMeans->Finite)
+        return false;
     for (const int s : newSlots_) {
         const TAssessment* a = x.Assessments[static_cast<std::size_t>(s)].get();
         if (a && a->Item && !std::isfinite(a->Information)) return false;
@@ -593,6 +724,11 @@ bool FullRunReuse::SpanOf(const TItem* item, bool& assessed, float& low, float& 
     return true;
 }
 
+KnownDiscrepancies& FullRunReuse::Discrepancies() {
+    if (!discrepancies_) discrepancies_ = std::make_unique<KnownDiscrepancies>();
+    return *discrepancies_;
+}
+
 FullRunReuse::~FullRunReuse() {
     PutBack();
     for (TAssessment* a : madeValid_) a->Valid = false;
@@ -614,12 +750,12 @@ void FullRunReuse::KeepWeightsFile(std::vector<std::pair<int, float>> lines) {
     weightsFileDue_ = true;
 }
 
-float FullRunReuse::CalibrationOf(const TExpert* x, float I) {
+float FullRunReuse::CalibrationOf(int e, const TExpert* x, float I) {
     // As CalibrationOfEntropy forms it.
     const float stat = CalibrationStatistic(UseMinSeedCount ? MinSeedCount : x->SeedCount, I);
-    const auto found = calibrations_.find(x);
-    if (found == calibrations_.end()) return CalibrationFromStatistic(QuantileCount, stat);
-    Calibration& known = found->second;
+    const int p = PositionOf(e, x);
+    if (p < 0) return CalibrationFromStatistic(QuantileCount, stat);
+    Calibration& known = *kept_[static_cast<std::size_t>(p)].OfCalibration;
     const Calibration now{true, std::bit_cast<std::uint32_t>(stat), QuantileCount, ExactChiSquare, std::fegetround()};
     if (!known.Known || known.Statistic != now.Statistic || known.Df != now.Df || known.Exact != now.Exact ||
         known.Rounding != now.Rounding) {
@@ -675,17 +811,29 @@ int FullRunReuse::ComputeInformation() {
             if ((*ItemIndexMap)[i] != 0) slots.push_back(i);
             continue;
         }
-        const auto found = ranges_.find(item);
-        if (found == ranges_.end() || found->second.Low != std::bit_cast<std::uint32_t>(item->IntrinsicLow) ||
-            found->second.High != std::bit_cast<std::uint32_t>(item->IntrinsicHigh))
+        const auto at = static_cast<std::size_t>(i);
+        const Range* full = nullptr;
+        if (at < fullItems_.size() && fullItems_[at] == item) {
+            full = &fullRanges_[at];
+        } else if (const auto found = ranges_.find(item); found != ranges_.end()) {
+            full = &found->second;
+        }
+        if (!full || full->Low != std::bit_cast<std::uint32_t>(item->IntrinsicLow) ||
+            full->High != std::bit_cast<std::uint32_t>(item->IntrinsicHigh))
             slots.push_back(i);
     }
     computed_ = static_cast<int>(slots.size());
     NoteSlots(slots);
     const int q = QuantileCount;
-    return ComputeInformationOfItems(slots, [this, q](TAssessment& a) {
-        saved_.push_back({&a, a.Information, a.Values[0], a.Values[q + 1]});
+    // Each slot's task keeps what it overwrites in its own list, made large enough beforehand
+    // that keeping allocates nothing on the tasks' threads.
+    std::vector<std::vector<Saved>> kept(slots.size());
+    for (auto& k : kept) k.reserve(static_cast<std::size_t>(std::max(ExpertCount, 0)));
+    const int code = ComputeInformationOfItems(slots, [&kept, q](int task, TAssessment& a) {
+        kept[static_cast<std::size_t>(task)].push_back({&a, a.Information, a.Values[0], a.Values[q + 1]});
     });
+    for (const auto& k : kept) saved_.insert(saved_.end(), k.begin(), k.end());
+    return code;
 }
 
 }  // namespace halvorine

@@ -13,6 +13,7 @@
 namespace halvorine {
 
 struct InformationMeans;
+class KnownDiscrepancies;
 struct TAssessment;
 struct TExpert;
 struct TItem;
@@ -100,22 +101,24 @@ public:
     // assessed, and the lowest first and highest last quantile. False when it must be computed.
     bool SpanOf(const TItem* item, bool& assessed, float& low, float& high) const;
 
-    // The hits per bin of data expert x's valid seed assessments (RelativeEntropyOfSeeds) from the
-    // full run's, less those of the full run's seed items no longer in the table. False when the
-    // table or the item map are not as the last ComputeInformation found them, or x is not one of
-    // the full run's experts.
-    bool SeedHits(const TExpert* x, int* hits) const;
+    // RelativeEntropyOfSeeds for data expert x (ExpertTable[e]) from the hits per bin of its valid
+    // seed assessments in the full run, less those of the full run's seed items no longer in the
+    // table; remembered with the hits, the seed count, the levels and the rounding it was found
+    // from, since most left-out runs ask again what the run before asked. Asked for different
+    // experts side by side as CalibrationOf. False when the table or the item map are not as the
+    // last ComputeInformation found them, or x is not one of the full run's experts.
+    bool SeedEntropy(int e, const TExpert* x, float& I);
 
-    // Data expert x's mean information (MeanInformationOf) from the full run's sums, less the
+    // Data expert x's (ExpertTable[e]'s) mean information (MeanInformationOf) from the full run's sums, less the
     // items no longer reached and with the information computed anew in place of the full run's.
     // False when a sum would not be exact, the table or the map are not as the last
     // ComputeInformation found them, or x is not one of the full run's experts.
-    bool MeansOf(const TExpert* x, InformationMeans& means) const;
+    bool MeansOf(int e, const TExpert* x, InformationMeans& means) const;
 
-    // True when every assessment of data expert x is known to have finite scores
+    // True when every assessment of data expert x (ExpertTable[e]) is known to have finite scores
     // (AnswerScoresFinite): they had in the full run, and with global or equal weights a left-out
     // run changes no more of them than the information computed anew. False: not known.
-    bool AnswersFinite(const TExpert& x) const;
+    bool AnswersFinite(int e, const TExpert& x) const;
 
     // CheckCaseData for a left-out run, from the full run's checks: the items no longer in the
     // table are filtered out, the experts are the full run's or some of them. False, with nothing
@@ -134,16 +137,31 @@ public:
     int LeftOutPosition() const { return leftOutAt_; }
     // The full run's data expert at that place.
     const TExpert* ExpertAt(int position) const { return byPosition_[static_cast<std::size_t>(position)]; }
+    // Brings ValidNumbers up to the expert left out now. Between left-out runs next to each other
+    // one number changes hands only, so each list is mended where it can be, not made anew.
+    void NumberValidLists();
+    // ValidInSlot(s) as expert numbers in the table checked now, as NumberValidLists last left
+    // them: the positions before the one left out one more, those after it as they are.
+    const std::vector<int>& ValidNumbers(int s) const { return numbered_[static_cast<std::size_t>(s)]; }
+    // The left-out position ValidNumbers stand for (-2: none made).
+    int NumberedFor() const { return numberedFor_; }
+    // The places of the experts numbered as ValidNumbers number them, as bits: a look-up of who
+    // among them answered slot s validly reads a few words instead of the slot's list.
+    std::vector<std::uint64_t> PlacesOf(const std::vector<int>& experts) const;
+    bool AnyValidAt(int s, const std::vector<std::uint64_t>& places) const;
 
     // The screening's points of the seed items, handed from one left-out run to the next.
     ScreenPoints& Screening();
 
-    // CalibrationOfEntropy for expert x (present) and seed entropy I, remembered for each of the
+    // The robustness discrepancies' terms, kept from one left-out run to the next.
+    KnownDiscrepancies& Discrepancies();
+
+    // CalibrationOfEntropy for expert x (present, ExpertTable[e]) and seed entropy I, remembered for each of the
     // full run's data experts with the statistic and the options it was found from: a left-out
     // run mostly asks again what the runs before it asked. The call for one expert writes that
     // expert's entry only, so different experts may be asked side by side (never one twice at
     // once).
-    float CalibrationOf(const TExpert* x, float I);
+    float CalibrationOf(int e, const TExpert* x, float I);
 
     // "weightsw.dat" as a left-out run would write it now: one line per present expert, its
     // number and raw weight. Nothing reads the file while the left-out runs go on, so only the
@@ -173,14 +191,25 @@ private:
     struct Hits {
         int PerBin[MaxQuantileCount + 2] = {};
         std::vector<std::pair<const TItem*, int>> Items;
+        // The last entropy SeedEntropy found, and what from.
+        struct {
+            bool Known = false;
+            int Q = 0, Seeds = 0, Rounding = 0;
+            int Hits[MaxQuantileCount + 2] = {};
+            std::uint32_t Bins[MaxQuantileCount + 2] = {};
+            float Value = 0;
+        } Entropy;
     };
-    // One expert's information per assessment slot in the full run, and its sums over the slots
-    // the full map reaches (all, and those of seed items).
+    // One expert's sums of information in the full run over the slots the full map reaches (all,
+    // and those of seed items).
     struct Means {
-        std::vector<float> Information;
-        std::vector<char> Kind;  // 0: no assessment reached, 1: of another item, 2: of a seed item
         ExactSum All, Seed;
         bool Finite = false;  // AnswerScoresFinite
+    };
+    // One expert's information in one assessment slot in the full run.
+    struct SlotInformation {
+        float Information = 0;
+        char Kind = 0;  // 0: no assessment reached, 1: of another item, 2: of a seed item
     };
     // One expert's check with no item filtered out: as CheckExpertData counts.
     struct Checked {
@@ -199,6 +228,10 @@ private:
     bool ExpertsAsCheckedNow() const;
 
     std::unordered_map<const TItem*, Range> ranges_;
+    // The full run's items 1.. in table order, and their ranges: a left-out run mostly has the
+    // same items in the same places.
+    std::vector<const TItem*> fullItems_;
+    std::vector<Range> fullRanges_;
     std::unordered_map<const TItem*, Span> spans_;
     std::vector<const TExpert*> experts_;  // the full run's data experts, in table order
     const TExpert* leftOut_ = nullptr;     // the one of them missing now (SpansHold)
@@ -209,6 +242,9 @@ private:
     std::vector<std::uint16_t> map_;
     std::vector<const TItem*> missing_;
     std::unordered_map<const TExpert*, Means> means_;
+    // Slot s of the expert at place p of experts_ at s * experts_.size() + p: a slot computed anew
+    // is read for every expert in turn.
+    std::vector<SlotInformation> slotInformation_;
     std::vector<std::uint16_t> fullMap_;
     // Since the full run: the slots the map no longer reaches and those computed anew (false
     // when the map reaches others).
@@ -221,8 +257,15 @@ private:
     bool checksHold_ = false;
     std::vector<TAssessment*> madeValid_;  // invalid in the full run, valid as filtered out now
     std::vector<std::vector<int>> validBySlot_;
+    std::vector<std::vector<int>> numbered_;  // ValidNumbers
+    int numberedFor_ = -2;                    // the position they leave out (-1: none, -2: not made)
+    // ValidInSlot as bits: slot s's words from s * bitsPerSlot_.
+    std::vector<std::uint64_t> validBits_;
+    std::size_t bitsPerSlot_ = 0;
+    bool ValidAt(std::size_t s, int position) const;
     std::vector<const TExpert*> byPosition_;
     std::unique_ptr<ScreenPoints> screening_;
+    std::unique_ptr<KnownDiscrepancies> discrepancies_;
     // What the last CheckCase found: the experts, the one left out, the slots it filtered.
     std::vector<const TExpert*> checkedExperts_;
     int leftOutAt_ = -1;
@@ -240,6 +283,18 @@ private:
         float Value = 0;
     };
     std::unordered_map<const TExpert*, Calibration> calibrations_;
+    // Each of the full run's data experts' entries, by its place in experts_; asked for once per
+    // expert in every pass, so found without a search where the place can be told (PositionOf).
+    struct Kept {
+        Hits* OfHits = nullptr;
+        Means* OfMeans = nullptr;
+        Calibration* OfCalibration = nullptr;
+    };
+    std::vector<Kept> kept_;
+    std::unordered_map<const TExpert*, int> positions_;
+    // Where x, expert e now, is in experts_: at e - 1 or e in a table in the full run's order,
+    // with one of them left out at most; -1 for none of them.
+    int PositionOf(int e, const TExpert* x) const;
     // What the outermost Hold found (-1: none held).
     int holds_ = 0;
     int tableHeld_ = -1, expertsHeld_ = -1;

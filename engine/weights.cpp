@@ -103,16 +103,25 @@ void ExpertScores::Read(bool everyAnswer) {
     while (items_ < MaxItemCount && ItemTable[items_ + 1]) ++items_;
     assessed_.assign(items_ + 1, 0);
     validRange_.assign(items_ + 1, Range{});
+    takenLists_.assign(items_ + 1, nullptr);
+    takenSlots_.assign(items_ + 1, 0);
     answerRange_.assign(items_ + 1, Range{});
+    // In a left-out run the full run's lists hold, less the expert left out: the reuse keeps them
+    // numbered for the present left-out run, and only items it does not cover get rows here.
+    FullRunReuse* reuse = FullRunReuse::Open();
+    if (reuse && !reuse->ExpertsAsChecked()) reuse = nullptr;
+    bool allTaken = reuse != nullptr;
+    takenFrom_ = reuse;
+    if (reuse) {
+        reuse->NumberValidLists();
+        takenFor_ = reuse->NumberedFor();
+        for (int i = 1; i <= items_ && allTaken; ++i) allTaken = reuse->SlotAsChecked((*ItemIndexMap)[i]);
+    }
     // Who answered each item, item by item side by side, each item in its own row of n places
     // (every answer only when asked for).
     const auto row = static_cast<std::size_t>(n);
-    valid_.resize(row * (static_cast<std::size_t>(items_) + 1));
-    answers_.resize(everyAnswer ? valid_.size() : 0);
-    // In a left-out run the full run's lists hold, less the expert left out.
-    const FullRunReuse* reuse = FullRunReuse::Open();
-    if (reuse && !reuse->ExpertsAsChecked()) reuse = nullptr;
-    const int leftOut = reuse ? reuse->LeftOutPosition() : -1;
+    valid_.resize(allTaken ? 0 : row * (static_cast<std::size_t>(items_) + 1));
+    answers_.resize(everyAnswer ? row * (static_cast<std::size_t>(items_) + 1) : 0);
     ForEachTask(items_, [&](int, int task) {
         const int i = task + 1;
         const auto first = static_cast<int>(row * static_cast<std::size_t>(i));
@@ -120,19 +129,11 @@ void ExpertScores::Read(bool everyAnswer) {
         int answerEnd = first;
         if (const int s = (*ItemIndexMap)[i]; reuse && reuse->SlotAsChecked(s)) {
             assessed_[i] = n >= 1;
-            // The positions (in order) before the one left out are one less than their slots now,
-            // those after it their slots.
-            const std::vector<int>& positions = reuse->ValidInSlot(s);
-            const auto cut = leftOut >= 0 ? std::lower_bound(positions.begin(), positions.end(), leftOut)
-                                          : positions.end();
-            int* out = valid_.data() + validEnd;
-            out = std::transform(positions.begin(), cut, out, [](int p) { return p + 1; });
-            out = std::copy(cut != positions.end() && *cut == leftOut ? cut + 1 : cut, positions.end(), out);
-            validEnd = static_cast<int>(out - valid_.data());
+            takenLists_[i] = &reuse->ValidNumbers(s);
+            takenSlots_[i] = s;
             if (everyAnswer)
                 for (int e = 1; e <= n; ++e)
                     answers_[static_cast<std::size_t>(answerEnd++)] = Answer{e, ExpertTable[e]->Assessments[s].get()};
-            validRange_[i] = {first, validEnd};
             answerRange_[i] = {first, answerEnd};
             return;
         }
@@ -204,21 +205,31 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
     if (!negative)
         for (int e = 1; e <= n; ++e)
             if (raw[e] != 0) weighted.push_back(e);
+    // The lists taken from a left-out run's reuse are looked up by the weighted experts' places,
+    // while the reuse numbers them as it did when they were taken.
+    const FullRunReuse* reuse = scores.takenFrom_;
+    std::vector<std::uint64_t> places;
+    if (reuse && !negative && reuse == FullRunReuse::Open() && reuse->NumberedFor() == scores.takenFor_)
+        places = reuse->PlacesOf(weighted);
     std::vector<char> zeros(static_cast<std::size_t>(scores.items_) + 1, 0);
     ForEachTask(scores.items_, [&](int, int task) {
         const int i = task + 1;
         if (!scores.assessed_[i]) return;
-        const auto range = scores.validRange_[i];
         bool zero = true;
+        if (!places.empty() && scores.takenLists_[i]) {
+            zeros[static_cast<std::size_t>(i)] = !reuse->AnyValidAt(scores.takenSlots_[i], places);
+            return;
+        }
+        const std::span<const int> valid = scores.ValidExperts(i);
         if (negative) {
             long double itemSum = 0;
-            for (int t = range.First; t < range.End; ++t) itemSum += raw[scores.valid_[t]];
+            for (const int e : valid) itemSum += raw[e];
             zero = itemSum == 0;
-        } else if (weighted.size() * 16 < static_cast<std::size_t>(range.End - range.First)) {
+        } else if (weighted.size() * 16 < valid.size()) {
             // The list holds distinct experts 1..n in order, so expert e can only be at places
             // e - 1 - (n - length) .. e - 1: one place when every expert answered validly.
-            const int* list = scores.valid_.data() + range.First;
-            const int length = range.End - range.First;
+            const int* list = valid.data();
+            const auto length = static_cast<int>(valid.size());
             for (std::size_t t = 0; t < weighted.size() && zero; ++t) {
                 const int e = weighted[t];
                 const int from = std::clamp(e - 1 - (n - length), 0, length);
@@ -227,7 +238,7 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
             }
         } else {
             // Without negative weights the sum is zero exactly when every term is.
-            for (int t = range.First; t < range.End && zero; ++t) zero = raw[scores.valid_[t]] == 0;
+            for (std::size_t t = 0; t < valid.size() && zero; ++t) zero = raw[valid[t]] == 0;
         }
         zeros[static_cast<std::size_t>(i)] = zero;
     });

@@ -10,6 +10,7 @@
 namespace halvorine {
 
 struct TAssessment;
+class FullRunReuse;
 
 // "weightsw.dat" in the current directory: one line per data expert, its number in 2 characters,
 // ": " and its RawWeight in fixed notation with 10 decimals in 14 characters. Nothing reads the
@@ -57,6 +58,7 @@ public:
     int Items() const { return items_; }
     bool Assessed(int i) const { return assessed_[static_cast<std::size_t>(i)] != 0; }
     std::span<const int> ValidExperts(int i) const {
+        if (const std::vector<int>* taken = takenLists_[static_cast<std::size_t>(i)]) return *taken;
         const Range r = validRange_[static_cast<std::size_t>(i)];
         return {valid_.data() + r.First, static_cast<std::size_t>(r.End - r.First)};
     }
@@ -82,10 +84,16 @@ private:
     // Per item: the data experts with a valid assessment (global weights) and, when read with
     // everyAnswer, every expert up to ExpertCount with an assessment (item weights), in expert
     // order; assessed: some data expert answered, validly or not. Item i's lists lie in row i of
-    // ExpertCount places.
+    // ExpertCount places. An item whose list a left-out run takes from the reuse points at it
+    // instead (the reuse outlives the run).
     std::vector<char> assessed_;
     std::vector<Range> validRange_;
     std::vector<int> valid_;
+    std::vector<const std::vector<int>*> takenLists_;
+    // The slot each taken list is of, and the reuse and left-out position they were taken at.
+    std::vector<int> takenSlots_;
+    const FullRunReuse* takenFrom_ = nullptr;
+    int takenFor_ = -2;
     std::vector<Range> answerRange_;
     std::vector<Answer> answers_;
 };

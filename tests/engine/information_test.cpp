@@ -126,6 +126,35 @@ TEST_F(InformationTest, RefusesLevelsWithoutMassAndBoundsNotComputed) {
     EXPECT_EQ(AssessmentAt(1, 2)->Information, 5.0f) << "nothing that is not finite is stored";
 }
 
+// What is computed anew for some items is handed to keep as it was before: each task keeps what
+// it overwrites, but where two of the items lead to the same assessments, a task coming second
+// would find the first's values, so then every one is kept before any is computed.
+TEST_F(InformationTest, EachAssessmentIsKeptAsItWasBeforeItsItemIsComputedAnew) {
+    TwoItems("UNI");
+    ASSERT_EQ(ComputeAllInformation(), RunOk);
+    const float first = AssessmentAt(1, 1)->Information;
+    const float third = AssessmentAt(1, 3)->Information;
+    ItemTable[1]->IntrinsicHigh = 80.5f;
+    ItemTable[3]->IntrinsicHigh = 80.5f;
+    RunThreadCount = 1;  // the same item twice is computed twice, which threads would race on
+    struct Row {
+        std::vector<int> items;
+        std::vector<float> kept;  // in the order of the items' tasks
+    };
+    const Row rows[] = {{{1, 3}, {first, third}}, {{3, 1}, {third, first}}, {{1, 1}, {first, first}}};
+    for (const Row& row : rows) {
+        AssessmentAt(1, 1)->Information = first;
+        AssessmentAt(1, 3)->Information = third;
+        std::vector<float> kept(row.items.size(), 0.0f);
+        ASSERT_EQ(ComputeInformationOfItems(
+                      row.items, [&kept](int t, TAssessment& a) { kept[static_cast<std::size_t>(t)] = a.Information; }),
+                  RunOk);
+        EXPECT_EQ(kept, row.kept) << row.items[0] << ", " << row.items[1];
+        EXPECT_NE(AssessmentAt(1, 1)->Information, first) << "the wider range is computed";
+    }
+    RunThreadCount = 0;
+}
+
 // The means of the left-out runs take terms out of the full run's sums. That gives the plain sum of
 // the rest only while no addition rounds: each row's sum is checked against summing the terms left
 // in backwards, bit for bit, wherever it says it is exact.
@@ -155,7 +184,8 @@ TEST(ExactSumTest, TakingATermOutGivesTheSumOfTheRestWhileExact) {
         for (int t = static_cast<int>(row.terms.size()) - 1; t >= 0; --t)
             if (t != row.taken) rest += row.terms[static_cast<std::size_t>(t)];
         const long double got = sum.Total();
-        EXPECT_EQ(std::memcmp(&got, &rest, 10), 0) << static_cast<double>(got) << " against " << static_cast<double>(rest);
+        EXPECT_EQ(std::memcmp(&got, &rest, 10), 0)
+            << static_cast<double>(got) << " against " << static_cast<double>(rest);
     }
     // A term counted but not added bounds the sum as well.
     ExactSum sum;
