@@ -979,32 +979,52 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};
 
+    // What each level's cells add up to, read item by item: an item's cells lie together.
+    struct Sums {
+        int Valid = 0, Open = 0;  // cells of the items with a value, and of them those with an open bin
+        double InfoLow = 0, InfoHigh = 0;
+        long Combinations = 1;
+    };
+    const auto bins = static_cast<std::size_t>(QuantileCount + 2);
+    std::vector<Sums> sums(count);
+    std::vector<int> hitsAt(count * bins, 0);
+    for (std::size_t s = 0; s < seeds.size(); ++s) {
+        const Cell* row = &cells[s * count];
+        for (std::size_t t = 0; t < count; ++t) {
+            const Cell& cell = row[t];
+            if (cell.State == Validity::Undecided) return {};
+            if (cell.State != Validity::Valid) continue;
+            Sums& sum = sums[t];
+            ++sum.Valid;
+            sum.InfoLow += cell.InfoLow;
+            sum.InfoHigh += cell.InfoHigh;
+            if (cell.BinLow == cell.BinHigh) {
+                ++hitsAt[t * bins + cell.BinLow];
+            } else {
+                ++sum.Open;
+                sum.Combinations = std::min<long>(sum.Combinations * (cell.BinHigh - cell.BinLow + 1),
+                                                  MostCombinations + 1);
+            }
+        }
+    }
+
     std::vector<ScreenedLevel> out(count);
     std::vector<const Cell*> open;
     for (std::size_t t = 0; t < count; ++t) {
-        int hits[MaxQuantileCount + 2] = {};
-        open.clear();
-        int valid = 0;
-        double infoLow = 0;
-        double infoHigh = 0;
-        long combinations = 1;
-        for (std::size_t s = 0; s < seeds.size(); ++s) {
-            const Cell& cell = cells[s * count + t];
-            if (cell.State == Validity::Undecided) return {};
-            if (cell.State != Validity::Valid) continue;
-            ++valid;
-            infoLow += cell.InfoLow;
-            infoHigh += cell.InfoHigh;
-            if (cell.BinLow == cell.BinHigh) {
-                ++hits[cell.BinLow];
-            } else {
-                open.push_back(&cell);
-                combinations = std::min<long>(combinations * (cell.BinHigh - cell.BinLow + 1), MostCombinations + 1);
-            }
-        }
+        const Sums& sum = sums[t];
+        const int valid = sum.Valid;
+        const double infoLow = sum.InfoLow;
+        const double infoHigh = sum.InfoHigh;
         ScreenedLevel& level = out[t];
         level.SeedCount = valid;
-        if (combinations > MostCombinations || !std::isfinite(infoHigh) || valid == 0) continue;
+        if (sum.Combinations > MostCombinations || !std::isfinite(infoHigh) || valid == 0) continue;
+        int hits[MaxQuantileCount + 2] = {};
+        std::copy_n(&hitsAt[t * bins], bins, hits);
+        open.clear();
+        for (std::size_t s = 0; s < seeds.size() && sum.Open > 0; ++s) {
+            const Cell& cell = cells[s * count + t];
+            if (cell.State == Validity::Valid && cell.BinLow != cell.BinHigh) open.push_back(&cell);
+        }
         const int n = UseMinSeedCount ? std::min(weights.DataMinSeedCount, valid) : valid;
         float least = Inf;
         float most = -Inf;
