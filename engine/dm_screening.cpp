@@ -555,7 +555,10 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
     const int q = QuantileCount;
     const bool isLog = IsLogItem(item);
 
-    std::vector<ItemExpert> experts;
+    // Kept on the thread from item to item, as the sums are.
+    thread_local std::vector<ItemExpert> gathered;
+    std::vector<ItemExpert>& experts = gathered;
+    experts.clear();
     std::vector<double> own;
     ItemPoints store;
     const std::optional<bool> inOrder = known && order ? GatherInOrder(*known, leftOut, i, weights, *order, experts)
