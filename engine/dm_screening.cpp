@@ -150,16 +150,25 @@ public:
         std::vector<double> At, Cut, Slope, BlockCut, BlockSlope;
     };
 
-    PiecewiseCdf(const std::vector<double>& ends, int cursors, Store& store)
-        : ends_(ends), m_(ends.size()), at_(store.At), cut_(store.Cut), slope_(store.Slope), blockCut_(store.BlockCut),
+    // at: AtOf(ends), if known; else it is formed in the store.
+    PiecewiseCdf(const std::vector<double>& ends, const std::vector<double>* at, int cursors, Store& store)
+        : ends_(ends), m_(ends.size()), cut_(store.Cut), slope_(store.Slope), blockCut_(store.BlockCut),
           blockSlope_(store.BlockSlope), cursors_(static_cast<std::size_t>(cursors)) {
-        at_.resize(m_);
+        if (!at) {
+            AtOf(ends, store.At);
+            at = &store.At;
+        }
+        at_ = at->data();
         cut_.assign(m_, 0.0);
         slope_.assign(m_, 0.0);
         blockCut_.assign(m_ / Block + 1, 0.0);
         blockSlope_.assign(m_ / Block + 1, 0.0);
-        // Positions from the first end, where they are smallest (the ends are exact there).
-        for (std::size_t j = 0; j < m_; ++j) at_[j] = ends[j] - ends[0];
+    }
+
+    // Positions from the first end, where they are smallest (the ends are exact there).
+    static void AtOf(const std::vector<double>& ends, std::vector<double>& at) {
+        at.resize(ends.size());
+        for (std::size_t j = 0; j < ends.size(); ++j) at[j] = ends[j] - ends[0];
     }
 
     // Adds weight x the CDF of an expert with the given pieces (FormPieces) at its points (indices
@@ -270,7 +279,7 @@ private:
 
     const std::vector<double>& ends_;
     std::size_t m_;
-    std::vector<double>& at_;
+    const double* at_;
     std::vector<double>& cut_;  // the changes at each end
     std::vector<double>& slope_;
     std::vector<double>& blockCut_;  // their sums over each block of ends
@@ -387,17 +396,59 @@ bool GatherFrom(const ScreenPoints::Item& known, int leftOut, int i, const Scree
         if (!(x.Weight >= 0) || !std::isfinite(x.Weight) || known.Bad[t]) return false;
         if (!(x.Weight > 0)) continue;
         x.Points = &known.Points[t * static_cast<std::size_t>(q + 2)];
-        x.Pieces = &known.Pieces[t * PieceWidth(q)];
-        x.Ends = &known.EndOf[t * static_cast<std::size_t>(q + 2)];
+        x.Pieces = &known.Pieces[known.Place[t] * PieceWidth(q)];
+        x.Ends = &known.EndOf[known.Place[t] * static_cast<std::size_t>(q + 2)];
         experts.push_back(x);
     }
     return true;
 }
 
+// Lays out the pieces and ends of known's experts in the order experts (of known) add them, the
+// others after them, and points experts there.
+void PlaceInOrder(ScreenPoints::Item& known, std::vector<ItemExpert>& experts) {
+    const std::size_t width = static_cast<std::size_t>(QuantileCount + 2);
+    const std::size_t pieceWidth = PieceWidth(QuantileCount);
+    const std::size_t n = known.Positions.size();
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    std::vector<char> taken(n, 0);
+    for (const ItemExpert& x : experts) {
+        const auto t = static_cast<std::size_t>(x.Points - known.Points.data()) / width;
+        order.push_back(static_cast<std::uint32_t>(t));
+        taken[t] = 1;
+    }
+    for (std::size_t t = 0; t < n; ++t)
+        if (!taken[t]) order.push_back(static_cast<std::uint32_t>(t));
+    std::vector<double> pieces(known.Pieces.size());
+    std::vector<std::uint32_t> ends(known.EndOf.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t t = order[k];
+        std::copy_n(&known.Pieces[known.Place[t] * pieceWidth], pieceWidth, &pieces[k * pieceWidth]);
+        std::copy_n(&known.EndOf[known.Place[t] * width], width, &ends[k * width]);
+        known.Place[t] = static_cast<std::uint32_t>(k);
+    }
+    known.Pieces.swap(pieces);
+    known.EndOf.swap(ends);
+    for (ItemExpert& x : experts) {
+        const auto t = static_cast<std::size_t>(x.Points - known.Points.data()) / width;
+        x.Pieces = &known.Pieces[known.Place[t] * pieceWidth];
+        x.Ends = &known.EndOf[known.Place[t] * width];
+    }
+}
+
+// A data expert in the order of the sort by calibration, with what every item reads of it.
+struct Ranked {
+    int Expert;
+    std::size_t Place;  // among the full run's data experts
+    float Calibration;
+    double Weight;  // with global weights
+};
+
 // What GatherFrom gives, in the order the sort by calibration leaves it, from the data experts
-// 1..ExpertCount in that order (order); nothing when they are not those GatherFrom reads.
-std::optional<bool> GatherInOrder(const ScreenPoints::Item& known, int leftOut, int i, const ScreenWeights& weights,
-                                  const std::vector<int>& order, std::vector<ItemExpert>& experts) {
+// 1..ExpertCount in that order (order); nothing when they are not those GatherFrom reads. When
+// many come out of the order their pieces are laid out in, they are laid out again.
+std::optional<bool> GatherInOrder(ScreenPoints::Item& known, int leftOut, int i, const ScreenWeights& weights,
+                                  const std::vector<Ranked>& order, std::vector<ItemExpert>& experts) {
     const int q = QuantileCount;
     const std::size_t places = known.AtPosition.size();
     std::size_t expected = known.Positions.size();
@@ -405,25 +456,34 @@ std::optional<bool> GatherInOrder(const ScreenPoints::Item& known, int leftOut, 
     experts.reserve(expected);
     std::size_t seen = 0;
     bool ok = true;
-    for (const int e : order) {
-        const auto p = static_cast<std::size_t>(leftOut >= 0 && e - 1 >= leftOut ? e : e - 1);
-        const int t = p < places ? known.AtPosition[p] : -1;
+    // Places that come before the one of the expert before: each a jump back in memory. The expert
+    // left out by the run that laid them out comes back in one place; each run adds one such jump.
+    // A few experts are laid out again at every jump. Runs that do not leave out an expert weigh
+    // them anew each time: the order does not stay from one to the next.
+    std::size_t back = 0;
+    std::uint32_t last = 0;
+    for (const Ranked& r : order) {
+        const int t = r.Place < places ? known.AtPosition[r.Place] : -1;
         if (t < 0) continue;
         ++seen;
         ItemExpert x{};
-        x.Calibration = weights.Calibration[e];
-        x.Weight = WeightOf(weights, e, i);
+        x.Calibration = r.Calibration;
+        x.Weight = weights.ItemWeights ? WeightOf(weights, r.Expert, i) : r.Weight;
         if (!(x.Weight >= 0) || !std::isfinite(x.Weight) || known.Bad[static_cast<std::size_t>(t)]) ok = false;
         if (!ok || !(x.Weight > 0)) continue;
+        const std::uint32_t place = known.Place[static_cast<std::size_t>(t)];
+        back += place < last;
+        last = place;
         x.Points = &known.Points[static_cast<std::size_t>(t) * static_cast<std::size_t>(q + 2)];
-        x.Pieces = &known.Pieces[static_cast<std::size_t>(t) * PieceWidth(q)];
-        x.Ends = &known.EndOf[static_cast<std::size_t>(t) * static_cast<std::size_t>(q + 2)];
+        x.Pieces = &known.Pieces[place * PieceWidth(q)];
+        x.Ends = &known.EndOf[place * static_cast<std::size_t>(q + 2)];
         experts.push_back(x);
     }
     if (seen != expected) {
         experts.clear();
         return std::nullopt;
     }
+    if (ok && leftOut >= 0 && back > experts.size() / 64) PlaceInOrder(known, experts);
     return ok;
 }
 
@@ -477,6 +537,9 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
         known.EndOf[origin] = static_cast<std::uint32_t>(known.Ends.size() - 1);
     }
     known.EndsApart = EndsApart(known.Ends);
+    known.Place.resize(n);
+    std::iota(known.Place.begin(), known.Place.end(), 0u);
+    PiecewiseCdf::AtOf(known.Ends, known.At);
 }
 
 // Screens seed item i at every level into cells[0..levels-1]; No when it cannot be screened, Plain
@@ -486,13 +549,16 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
 // with the pieces, from: how a run before went (it starts where it reaches the same state), and
 // record: how this one goes, but for its cells.
 Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights& weights, Cell* cells, bool plain,
-                    bool blocks, const ScreenPoints::Item* known, int leftOut, const ScreenTrace* from = nullptr,
-                    ScreenTrace* record = nullptr, const std::vector<int>* order = nullptr) {
+                    bool blocks, ScreenPoints::Item* known, int leftOut, const ScreenTrace* from = nullptr,
+                    ScreenTrace* record = nullptr, const std::vector<Ranked>* order = nullptr) {
     const TItem* item = ItemTable[i].get();
     const int q = QuantileCount;
     const bool isLog = IsLogItem(item);
 
-    std::vector<ItemExpert> experts;
+    // Kept on the thread from item to item, as the sums are.
+    thread_local std::vector<ItemExpert> gathered;
+    std::vector<ItemExpert>& experts = gathered;
+    experts.clear();
     std::vector<double> own;
     ItemPoints store;
     const std::optional<bool> inOrder = known && order ? GatherInOrder(*known, leftOut, i, weights, *order, experts)
@@ -506,7 +572,7 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
     std::vector<double> cdf(plain ? m : 0, 0.0);
     std::optional<PiecewiseCdf> pieces;
     thread_local PiecewiseCdf::Store sums;
-    if (!plain) pieces.emplace(ends, 2 * q, sums);
+    if (!plain) pieces.emplace(ends, known ? &known->At : nullptr, 2 * q, sums);
     if (!inOrder) {
         // Sorted by calibration through small stand-ins: the sort compares the same calibrations in
         // the same places and so leaves equal ones in the order it would leave the experts in.
@@ -550,14 +616,6 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
         record->Realisation = std::bit_cast<std::uint64_t>(realisation);
         record->Quantiles.clear();
         for (int k = 1; k <= q; ++k) record->Quantiles.push_back(std::bit_cast<std::uint32_t>(QuantileLevels[k]));
-        record->Levels.clear();
-        for (std::size_t j = 0; j < count; ++j)
-            record->Levels.push_back(std::bit_cast<std::uint32_t>(levels[count - 1 - j]));
-        record->Experts.clear();
-        for (const ItemExpert& x : experts)
-            record->Experts.push_back({static_cast<std::uint32_t>((x.Points - known->Points.data()) / (q + 2)),
-                                       std::bit_cast<std::uint32_t>(x.Calibration),
-                                       std::bit_cast<std::uint64_t>(x.Weight)});
         record->Marks.clear();
         record->Cursors.clear();
         record->Cells.clear();
@@ -566,6 +624,21 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
                      from->Quantiles != record->Quantiles))
             from = nullptr;
     }
+    // The levels from the top and the experts as a trace holds them; written into the record only
+    // when it is kept.
+    const auto levelAt = [&](std::size_t j) { return std::bit_cast<std::uint32_t>(levels[count - 1 - j]); };
+    const auto expertAt = [&](std::size_t k) {
+        const ItemExpert& x = experts[k];
+        return ScreenTrace::Expert{static_cast<std::uint32_t>((x.Points - known->Points.data()) / (q + 2)),
+                                   std::bit_cast<std::uint32_t>(x.Calibration), std::bit_cast<std::uint64_t>(x.Weight)};
+    };
+    const auto keep = [&] {
+        record->Levels.resize(count);
+        for (std::size_t j = 0; j < count; ++j) record->Levels[j] = levelAt(j);
+        record->Experts.resize(experts.size());
+        for (std::size_t k = 0; k < experts.size(); ++k) record->Experts[k] = expertAt(k);
+    };
+    if (record && !from) keep();
 
     // The smallest position x with cdf(x) = target, by linear interpolation between the ends.
     auto inverse = [&](double target, int cursor) {
@@ -627,31 +700,32 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
     int top = static_cast<int>(count) - 1;
     if (from) {
         // The deepest step this run reaches as `from` did; the marks read ever more.
-        const std::vector<ScreenTrace::Expert>& mine = record->Experts;
+        const std::size_t mine = experts.size();
+        const std::size_t common = std::min(mine, from->Experts.size());
         std::size_t sameExperts = 0;
-        while (sameExperts < std::min(mine.size(), from->Experts.size()) &&
-               mine[sameExperts] == from->Experts[sameExperts])
-            ++sameExperts;
+        while (sameExperts < common && expertAt(sameExperts) == from->Experts[sameExperts]) ++sameExperts;
         std::size_t sameLevels = 0;
-        while (sameLevels < std::min(count, from->Levels.size()) &&
-               record->Levels[sameLevels] == from->Levels[sameLevels])
-            ++sameLevels;
-        const bool allExperts = sameExperts == mine.size() && sameExperts == from->Experts.size();
+        const std::size_t levelsBoth = std::min(count, from->Levels.size());
+        while (sameLevels < levelsBoth && levelAt(sameLevels) == from->Levels[sameLevels]) ++sameLevels;
+        const bool allExperts = sameExperts == mine && sameExperts == from->Experts.size();
         const bool allLevels = sameLevels == count && sameLevels == from->Levels.size();
         // The next runs leave out others: they likely agree longer with the one of the two whose
         // first expert that the other lacks comes later (or this run, when they differ otherwise).
-        const auto at = [](const std::vector<ScreenTrace::Expert>& v, std::size_t k) {
-            return k < v.size() ? std::optional(v[k]) : std::nullopt;
-        };
-        record->Deeper = !allExperts && !(at(mine, sameExperts) == at(from->Experts, sameExperts + 1));
-        std::size_t reached = 0;
-        for (std::size_t k = 0; k < from->Marks.size(); ++k) {
-            const ScreenTrace::Mark& mark = from->Marks[k];
-            if (!(mark.Level < count) || !(allLevels || mark.LevelsRead <= sameLevels) ||
-                !(allExperts || mark.ExpertsRead <= sameExperts))
-                break;
-            reached = k;
-        }
+        const std::optional<ScreenTrace::Expert> next = sameExperts < mine ? std::optional(expertAt(sameExperts))
+                                                                           : std::nullopt;
+        const std::optional<ScreenTrace::Expert> skipped = sameExperts + 1 < from->Experts.size()
+                                                               ? std::optional(from->Experts[sameExperts + 1])
+                                                               : std::nullopt;
+        record->Deeper = !allExperts && !(next == skipped);
+        if (record->Deeper) keep();
+        const auto first = std::partition_point(
+            from->Marks.begin(), from->Marks.end(), [&](const ScreenTrace::Mark& mark) {
+                return mark.Level < count && (allLevels || mark.LevelsRead <= sameLevels) &&
+                       (allExperts || mark.ExpertsRead <= sameExperts);
+            });
+        const std::size_t reached = first == from->Marks.begin()
+                                        ? 0
+                                        : static_cast<std::size_t>(first - from->Marks.begin()) - 1;
         if (reached > 0) {
             const ScreenTrace::Mark& mark = from->Marks[reached];
             const std::size_t cursors = pieces->Cursors();
@@ -669,11 +743,15 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
             levelsRead = mark.LevelsRead;
             expertsRead = mark.ExpertsRead;
             for (std::size_t j = 0; j < mark.Level; ++j) cells[count - 1 - j] = from->Cells[j];
-            record->Marks.assign(from->Marks.begin(), from->Marks.begin() + static_cast<std::ptrdiff_t>(reached));
-            record->Cursors.assign(from->Cursors.begin(),
-                                   from->Cursors.begin() + static_cast<std::ptrdiff_t>(reached * cursors));
+            if (record->Deeper) {
+                record->Marks.assign(from->Marks.begin(), from->Marks.begin() + static_cast<std::ptrdiff_t>(reached));
+                record->Cursors.assign(from->Cursors.begin(),
+                                       from->Cursors.begin() + static_cast<std::ptrdiff_t>(reached * cursors));
+            }
             top = static_cast<int>(count - 1 - mark.Level);
         }
+        // A record the next runs will not take over from is not kept: it need not go on.
+        if (!record->Deeper) record = nullptr;
     }
 
     for (int t = top; t >= 0; --t) {
@@ -863,7 +941,12 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
         else
             order.clear();
     }
-    const std::vector<int>* inOrder = order.empty() ? nullptr : &order;
+    std::vector<Ranked> ranked;
+    ranked.reserve(order.size());
+    for (const int e : order)
+        ranked.push_back({e, static_cast<std::size_t>(leftOut >= 0 && e - 1 >= leftOut ? e : e - 1),
+                          weights.Calibration[e], weights.ItemWeights ? 0.0 : weights.Raw[e]});
+    const std::vector<Ranked>* inOrder = ranked.empty() ? nullptr : &ranked;
     ForEachTask(static_cast<int>(seeds.size()), [&](int, int task) {
         const int i = seeds[static_cast<std::size_t>(task)];
         Cell* at = &cells[static_cast<std::size_t>(task) * count];
@@ -899,32 +982,52 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};
 
+    // What each level's cells add up to, read item by item: an item's cells lie together.
+    struct Sums {
+        int Valid = 0, Open = 0;  // cells of the items with a value, and of them those with an open bin
+        double InfoLow = 0, InfoHigh = 0;
+        long Combinations = 1;
+    };
+    const auto bins = static_cast<std::size_t>(QuantileCount + 2);
+    std::vector<Sums> sums(count);
+    std::vector<int> hitsAt(count * bins, 0);
+    for (std::size_t s = 0; s < seeds.size(); ++s) {
+        const Cell* row = &cells[s * count];
+        for (std::size_t t = 0; t < count; ++t) {
+            const Cell& cell = row[t];
+            if (cell.State == Validity::Undecided) return {};
+            if (cell.State != Validity::Valid) continue;
+            Sums& sum = sums[t];
+            ++sum.Valid;
+            sum.InfoLow += cell.InfoLow;
+            sum.InfoHigh += cell.InfoHigh;
+            if (cell.BinLow == cell.BinHigh) {
+                ++hitsAt[t * bins + cell.BinLow];
+            } else {
+                ++sum.Open;
+                sum.Combinations = std::min<long>(sum.Combinations * (cell.BinHigh - cell.BinLow + 1),
+                                                  MostCombinations + 1);
+            }
+        }
+    }
+
     std::vector<ScreenedLevel> out(count);
     std::vector<const Cell*> open;
     for (std::size_t t = 0; t < count; ++t) {
-        int hits[MaxQuantileCount + 2] = {};
-        open.clear();
-        int valid = 0;
-        double infoLow = 0;
-        double infoHigh = 0;
-        long combinations = 1;
-        for (std::size_t s = 0; s < seeds.size(); ++s) {
-            const Cell& cell = cells[s * count + t];
-            if (cell.State == Validity::Undecided) return {};
-            if (cell.State != Validity::Valid) continue;
-            ++valid;
-            infoLow += cell.InfoLow;
-            infoHigh += cell.InfoHigh;
-            if (cell.BinLow == cell.BinHigh) {
-                ++hits[cell.BinLow];
-            } else {
-                open.push_back(&cell);
-                combinations = std::min<long>(combinations * (cell.BinHigh - cell.BinLow + 1), MostCombinations + 1);
-            }
-        }
+        const Sums& sum = sums[t];
+        const int valid = sum.Valid;
+        const double infoLow = sum.InfoLow;
+        const double infoHigh = sum.InfoHigh;
         ScreenedLevel& level = out[t];
         level.SeedCount = valid;
-        if (combinations > MostCombinations || !std::isfinite(infoHigh) || valid == 0) continue;
+        if (sum.Combinations > MostCombinations || !std::isfinite(infoHigh) || valid == 0) continue;
+        int hits[MaxQuantileCount + 2] = {};
+        std::copy_n(&hitsAt[t * bins], bins, hits);
+        open.clear();
+        for (std::size_t s = 0; s < seeds.size() && sum.Open > 0; ++s) {
+            const Cell& cell = cells[s * count + t];
+            if (cell.State == Validity::Valid && cell.BinLow != cell.BinHigh) open.push_back(&cell);
+        }
         const int n = UseMinSeedCount ? std::min(weights.DataMinSeedCount, valid) : valid;
         float least = Inf;
         float most = -Inf;

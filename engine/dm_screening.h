@@ -43,11 +43,15 @@ struct ScreenPoints {
         std::vector<char> Bad;            // their points do not ascend or are not finite
         std::vector<double> Points;       // Q+2 per expert
         std::vector<double> Pieces;       // what each expert adds to the CDF's sums at its points
+        // Where each expert's pieces and ends are in Pieces and EndOf: in the order the experts were
+        // added when they were last laid out, so that adding them reads memory in order.
+        std::vector<std::uint32_t> Place;
         // The distinct points of the others, ascending, and where each expert's points are among
         // them (Q+2 per expert). A run that leaves out an expert or gives one no weight keeps its
         // points among the ends: the CDF of the others is as linear between them as without them.
         std::vector<double> Ends;
         std::vector<std::uint32_t> EndOf;
+        std::vector<double> At;  // each end's position from the first, as the sums read them
         bool EndsApart = false;  // no two ends so close that the pooling's tolerance tells them apart
         // How a run before screened the item from the top level down: a run whose experts and
         // levels agree with it as far as it read them takes over its cells and sums from there.
