@@ -192,6 +192,13 @@ const CaseRow CaseRows[] = {
      false,
      0,
      true},
+    // With missing answers, the optimised left-out run without expert 4 weighs only experts who
+    // did not answer one of the items and stops with that item's number (12 with the chi-square
+    // tables, 10 or 9 with the other global options), after the runs before it: the case the
+    // stopped runs leave is the full run's, whatever the reusing runs computed anew.
+    {"missing answers, a left-out run stopping on an item",
+     {.experts = 12, .items = 12, .seeds = 7, .quantiles = 3, .missingShare = 0.15, .seed = 8},
+     0},
 };
 
 class RobustnessReuseTest : public ::testing::Test {
