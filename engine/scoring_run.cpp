@@ -200,10 +200,14 @@ FullRunReuse::FullRunReuse() : outer_(OpenReuse) {
 }
 
 void FullRunReuse::ReadHits() {
-    // As RelativeEntropyOfSeeds counts them.
-    for (int e = 1; e <= ExpertCount; ++e) {
-        if (!IsDataExpert(e)) continue;
-        Hits h;
+    // As RelativeEntropyOfSeeds counts them; the experts side by side, each reading its own.
+    std::vector<int> data;
+    for (int e = 1; e <= ExpertCount; ++e)
+        if (IsDataExpert(e)) data.push_back(e);
+    std::vector<Hits> read(data.size());
+    ForEachTask(static_cast<int>(data.size()), [&](int, int t) {
+        const int e = data[static_cast<std::size_t>(t)];
+        Hits& h = read[static_cast<std::size_t>(t)];
         for (int i = 1; i <= MaxItemCount; ++i) {
             const TAssessment* a = AssessmentAt(e, i);
             if (!a || !a->Item || !a->Valid || !IsSeedItem(a->Item)) continue;
@@ -211,8 +215,8 @@ void FullRunReuse::ReadHits() {
             ++h.PerBin[bin];
             h.Items.emplace_back(a->Item, bin);
         }
-        hits_[ExpertTable[e].get()] = std::move(h);
-    }
+    });
+    for (std::size_t t = 0; t < data.size(); ++t) hits_[ExpertTable[data[t]].get()] = std::move(read[t]);
 }
 
 void FullRunReuse::NoteTable() {
@@ -328,23 +332,38 @@ void FullRunReuse::ReadChecks() {
     }
     if (present != m) return;
     validBySlot_.assign(static_cast<std::size_t>(m) + 1, {});
-    for (int e = 1; e <= n; ++e) {
+    // Every expert's assessments checked side by side; then taken in table order, up to the first
+    // that does not hold.
+    struct Read {
+        Checked C;
+        int Bad = 0;              // the slot whose check does not hold (0: none)
+        std::vector<char> Valid;  // by slot, up to the bad one
+    };
+    std::vector<Read> read(static_cast<std::size_t>(n) + 1);
+    ForEachTask(n, [&](int, int task) {
+        const int e = task + 1;
         const TExpert* x = ExpertTable[e].get();
-        if (!IsDataExpert(e) || (ExpertsFilterEnabled && x->FilterFlag)) return;
-        Checked c;
+        if (!IsDataExpert(e)) return;
+        Read& r = read[static_cast<std::size_t>(e)];
+        Checked& c = r.C;
         c.Position = e - 1;
-        byPosition_.push_back(x);
+        r.Valid.assign(static_cast<std::size_t>(m) + 1, 0);
         for (int s = 1; s <= MaxItemCount; ++s) {
             const TAssessment* a = x->Assessments[static_cast<std::size_t>(s)].get();
             if (s > m) {
-                if (a) return;
+                if (a) {
+                    r.Bad = s;
+                    return;
+                }
                 continue;
             }
             bool valid = false;
             if (!a || a->Item != slotItems_[static_cast<std::size_t>(s)] || CheckAssessment(*a, true, valid) != 0 ||
-                valid != a->Valid)
+                valid != a->Valid) {
+                r.Bad = s;
                 return;
-            if (valid) validBySlot_[static_cast<std::size_t>(s)].push_back(c.Position);
+            }
+            r.Valid[static_cast<std::size_t>(s)] = valid;
             c.Valid += valid;
             c.Assessed += valid;
             c.Invalid += !valid;
@@ -353,7 +372,17 @@ void FullRunReuse::ReadChecks() {
                 c.Seeds += valid;
             }
         }
-        checked_[x] = c;
+    });
+    for (int e = 1; e <= n; ++e) {
+        const TExpert* x = ExpertTable[e].get();
+        if (!IsDataExpert(e) || (ExpertsFilterEnabled && x->FilterFlag)) return;
+        const Read& r = read[static_cast<std::size_t>(e)];
+        byPosition_.push_back(x);
+        const int last = r.Bad > 0 ? std::min(r.Bad - 1, m) : m;
+        for (int s = 1; s <= last; ++s)
+            if (r.Valid[static_cast<std::size_t>(s)]) validBySlot_[static_cast<std::size_t>(s)].push_back(r.C.Position);
+        if (r.Bad > 0) return;
+        checked_[x] = r.C;
     }
     checksHold_ = true;
 }
@@ -534,14 +563,19 @@ bool FullRunReuse::SlotAsChecked(int s) const {
 }
 
 void FullRunReuse::ReadMeans() {
-    // As MeanInformationOf sums them for a data expert.
+    // As MeanInformationOf sums them for a data expert; the experts side by side, each writing its
+    // own place of the slots.
     fullMap_.assign(ItemIndexMap->begin(), ItemIndexMap->end());
     const std::size_t places = experts_.size();
     slotInformation_.assign((static_cast<std::size_t>(MaxItemCount) + 1) * places, SlotInformation{});
-    std::size_t p = 0;
-    for (int e = 1; e <= ExpertCount; ++e) {
-        if (!IsDataExpert(e)) continue;
-        Means m;
+    std::vector<int> data;
+    for (int e = 1; e <= ExpertCount; ++e)
+        if (IsDataExpert(e)) data.push_back(e);
+    std::vector<Means> read(data.size());
+    ForEachTask(static_cast<int>(data.size()), [&](int, int task) {
+        const auto p = static_cast<std::size_t>(task);
+        const int e = data[p];
+        Means& m = read[p];
         for (int i = 1; i <= MaxItemCount; ++i) {
             const TAssessment* a = AssessmentAt(e, i);
             if (!a || !a->Item) continue;
@@ -551,9 +585,8 @@ void FullRunReuse::ReadMeans() {
             if (IsSeedItem(a->Item)) m.Seed.Add(a->Information);
         }
         m.Finite = AnswerScoresFinite(*ExpertTable[e]);
-        means_[ExpertTable[e].get()] = m;
-        ++p;
-    }
+    });
+    for (std::size_t p = 0; p < data.size(); ++p) means_[ExpertTable[data[p]].get()] = read[p];
 }
 
 void FullRunReuse::NoteSlots(const std::vector<int>& computed) {
@@ -748,6 +781,7 @@ FullRunReuse::~FullRunReuse() {
 void FullRunReuse::KeepWeightsFile(std::vector<std::pair<int, float>> lines) {
     weightsFile_ = std::move(lines);
     weightsFileDue_ = true;
+    ++weightsFilesKept_;
 }
 
 float FullRunReuse::CalibrationOf(int e, const TExpert* x, float I) {

@@ -167,6 +167,9 @@ public:
     // number and raw weight. Nothing reads the file while the left-out runs go on, so only the
     // last of these is written, when the robustness run closes this.
     void KeepWeightsFile(std::vector<std::pair<int, float>> lines);
+    // How many times KeepWeightsFile was called: a left-out run that changes it would have written
+    // the file.
+    int WeightsFilesKept() const { return weightsFilesKept_; }
 
 private:
     struct Range {
@@ -300,6 +303,7 @@ private:
     int tableHeld_ = -1, expertsHeld_ = -1;
     std::vector<std::pair<int, float>> weightsFile_;
     bool weightsFileDue_ = false;
+    int weightsFilesKept_ = 0;
     std::unique_ptr<PoolLayoutStore> layouts_;
     int computed_ = 0;
     FullRunReuse* outer_ = nullptr;

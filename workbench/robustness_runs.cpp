@@ -1,5 +1,7 @@
 #include "workbench/robustness_runs.h"
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "common/ui/sheet_grid.h"
 #include "engine/discrepancy.h"
 #include "engine/globals.h"
+#include "engine/process_spread.h"
 #include "engine/run_codes.h"
 #include "engine/scoring_run.h"
 #include "engine/tables.h"
@@ -281,29 +284,143 @@ int RunWithoutExpert(int e, int n, const IndexMapType& fullMap, ExpertTableType&
     return RunErrorCode;
 }
 
+// What one left-out run gives: its code, and the left-out record's robustness as the run leaves
+// it (a run that fails leaves what it had written so far).
+struct LeftOut {
+    int Code = RunOk;
+    TRobustness Robustness;
+    bool KeptWeights = false;  // it would have written "weightsw.dat"
+};
+
+// A left-out run that went through (without item `excluded`, 0 for an expert) measured against the
+// full run, its decision maker in slot dm.
+void Measure(LeftOut& r, int excluded, const FullRunState& full, int dm) {
+    if (r.Code != RunOk) return;
+    full.RestoreItemRanges();
+    RobustnessDiscrepancy(r.Code, excluded, r.Robustness);
+    if (r.Code == RunOk) StoreLeftOutResults(r.Robustness, *ExpertTable[dm]);
+}
+
+std::string Encode(const LeftOut& r) {
+    std::string bytes(sizeof r.Code + sizeof r.Robustness + 1, '\0');
+    std::memcpy(bytes.data(), &r.Code, sizeof r.Code);
+    std::memcpy(bytes.data() + sizeof r.Code, &r.Robustness, sizeof r.Robustness);
+    bytes.back() = r.KeptWeights ? 1 : 0;
+    return bytes;
+}
+
+bool Decode(const std::string& bytes, LeftOut& r) {
+    if (bytes.size() != sizeof r.Code + sizeof r.Robustness + 1) return false;
+    std::memcpy(&r.Code, bytes.data(), sizeof r.Code);
+    std::memcpy(&r.Robustness, bytes.data() + sizeof r.Code, sizeof r.Robustness);
+    r.KeptWeights = bytes.back() != 0;
+    return true;
+}
+
+// The left-out runs 0..count-1 in order, up to the first that fails: run(t) does run t, caption(t)
+// names its record, and apply(t, result) takes each result in order. False when one failed.
+//
+// With the reuse, a left-out run of the engine gives the same bits whatever ran before it, and it
+// writes no file (the reuse keeps "weightsw.dat" for the end), so the runs may go side by side: each
+// in a copy of this process, since a run works on the process-wide tables. (A run stood in for the
+// engine's may keep what it does in this process: those go one after another here.) What no copy
+// gave is run here. The weights file is then the one of the last run in order that would have
+// written it, which is run here again when a copy ran it.
+bool LeftOutRuns(const RobustnessHooks& hooks, int count, const std::function<LeftOut(int)>& run,
+                 const std::function<std::string(int)>& caption,
+                 const std::function<void(int, const LeftOut&)>& apply) {
+    FullRunReuse* reuse = FullRunReuse::Open();
+    // The caption names the run going on here, or else the first the copies have not given back:
+    // every record in turn, each painted once.
+    int named = -1;
+    auto name = [&](int t) {
+        if (t == named || !hooks.SetCaption) return;
+        named = t;
+        hooks.SetCaption(caption(t));
+    };
+    auto runNoting = [&](int t) {
+        const int kept = reuse ? reuse->WeightsFilesKept() : 0;
+        LeftOut r = run(t);
+        r.KeptWeights = reuse && reuse->WeightsFilesKept() != kept;
+        return r;
+    };
+    // The runs from `from` on, as the copies gave them.
+    std::optional<LeftOut> first;
+    int from = 0;
+    std::vector<std::optional<std::string>> given;
+    if (reuse && Services().RunCalculation.Calls(&RunCalculation) && RunWorkerCount() > 1 && count > 2) {
+        // The first run here: what the reuse builds once for all the runs (each item's answers in
+        // order, the screening's points) is then built before the copies are made, which share it,
+        // instead of each building and holding its own.
+        name(0);
+        first = runNoting(0);
+        from = 1;
+        if (first->Code == RunOk) {
+            SpreadWork work;
+            work.Count = count - from;
+            work.Copies = RunWorkerCount();
+            work.Do = [&](int t, std::string& bytes) {
+                const LeftOut r = runNoting(from + t);
+                bytes = Encode(r);
+                return r.Code == RunOk;
+            };
+            work.Progress = [&](int open) {
+                const int upTo = std::min(from + open, count - 1);
+                for (int t = named + 1; t <= upTo; ++t) name(t);
+            };
+            given = SpreadOverProcesses(work);
+        }
+    }
+    int lastKept = -1;
+    bool keptHere = false;
+    for (int t = 0; t < count; ++t) {
+        LeftOut r;
+        bool here = true;
+        if (t == 0 && first) {
+            r = *first;
+        } else if (const std::size_t g = static_cast<std::size_t>(t - from);
+                   t >= from && g < given.size() && given[g] && Decode(*given[g], r) && r.Code == RunOk) {
+            here = false;
+        } else {
+            // Not given by a copy, or failed there: a failing run is run here again, since what
+            // its message tells of is what it leaves in the counters.
+            name(t);
+            r = runNoting(t);
+        }
+        if (r.KeptWeights) {
+            lastKept = t;
+            keptHere = here;
+        }
+        apply(t, r);
+        if (r.Code != RunOk) return false;
+    }
+    if (lastKept >= 0 && !keptHere) runNoting(lastKept);
+    return true;
+}
+
 bool RunsOnItems(const RobustnessHooks& hooks, const FullRunState& full) {
     const int n = ExpertCount;
     BuildItemIndexMap();
     const IndexMapType fullMap = ItemColumnMap;
     if (!AddLeftOutDecisionMaker(n)) return false;
     auto side = std::make_unique<ItemTableType>();
-    bool ok = true;
-    for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i) {
-        TItem* item = ItemTable[i].get();
-        if (!IsSeedItem(item)) continue;
-        if (hooks.SetCaption) hooks.SetCaption("Filtering Item: " + item->Id.str());
-        int code = RunWithoutItem(i, n, fullMap, *side);
-        if (code == RunOk) {
-            full.RestoreItemRanges();
-            RobustnessDiscrepancy(code, i, item->Robustness);
-        }
-        if (code != RunOk) {
-            if (hooks.ShowError) hooks.ShowError(code);
-            ok = false;
-            break;
-        }
-        StoreLeftOutResults(item->Robustness, *ExpertTable[n + 1]);
-    }
+    std::vector<int> seeds;
+    for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i)
+        if (IsSeedItem(ItemTable[i].get())) seeds.push_back(i);
+    const bool ok = LeftOutRuns(
+        hooks, static_cast<int>(seeds.size()),
+        [&](int t) {
+            const int i = seeds[static_cast<std::size_t>(t)];
+            LeftOut r{RunOk, ItemTable[i]->Robustness};
+            r.Code = RunWithoutItem(i, n, fullMap, *side);
+            Measure(r, i, full, n + 1);
+            return r;
+        },
+        [&](int t) { return "Filtering Item: " + ItemTable[seeds[static_cast<std::size_t>(t)]]->Id.str(); },
+        [&](int t, const LeftOut& r) {
+            ItemTable[seeds[static_cast<std::size_t>(t)]]->Robustness = r.Robustness;
+            if (r.Code != RunOk && hooks.ShowError) hooks.ShowError(r.Code);
+        });
     RemoveDecisionMaker(n + 1);
     // The robustness view hides what has no result; the user's own flags are not touched.
     for (int i = 1; i <= MaxItemCount; ++i) {
@@ -322,23 +439,20 @@ bool RunsOnExperts(const RobustnessHooks& hooks, const FullRunState& full) {
     const IndexMapType fullMap = ItemColumnMap;
     RobustItemColumnMap = ItemColumnMap;
     auto side = std::make_unique<ExpertTableType>();
-    bool ok = true;
-    for (int e = 1; e <= n && ExpertTable[e]; ++e) {
-        TExpert* x = ExpertTable[e].get();
-        if (x->IsDecisionMaker) break;
-        if (hooks.SetCaption) hooks.SetCaption("Filtering Expert: " + x->Id.str());
-        int code = RunWithoutExpert(e, n, fullMap, *side);
-        if (code == RunOk) {
-            full.RestoreItemRanges();
-            RobustnessDiscrepancy(code, 0, x->Robustness);
-        }
-        // A failing left-out run on experts stops without a message.
-        if (code != RunOk) {
-            ok = false;
-            break;
-        }
-        StoreLeftOutResults(x->Robustness, *ExpertTable[n + 1]);
-    }
+    std::vector<int> experts;
+    for (int e = 1; e <= n && ExpertTable[e] && !ExpertTable[e]->IsDecisionMaker; ++e) experts.push_back(e);
+    // A failing left-out run on experts stops without a message.
+    const bool ok = LeftOutRuns(
+        hooks, static_cast<int>(experts.size()),
+        [&](int t) {
+            const int e = experts[static_cast<std::size_t>(t)];
+            LeftOut r{RunOk, ExpertTable[e]->Robustness};
+            r.Code = RunWithoutExpert(e, n, fullMap, *side);
+            Measure(r, 0, full, n + 1);
+            return r;
+        },
+        [&](int t) { return "Filtering Expert: " + ExpertTable[experts[static_cast<std::size_t>(t)]]->Id.str(); },
+        [&](int t, const LeftOut& r) { ExpertTable[experts[static_cast<std::size_t>(t)]]->Robustness = r.Robustness; });
     RemoveDecisionMaker(n + 1);
     return ok;
 }

@@ -34,6 +34,11 @@ public:
         return fn_(std::forward<Args>(args)...);
     }
     bool Wired() const { return static_cast<bool>(fn_); }
+    // Whether it is wired to exactly this function (not to a stand-in or a wrapper of it).
+    bool Calls(R (*fn)(Args...)) const {
+        const auto* target = fn_.template target<R (*)(Args...)>();
+        return target && *target == fn;
+    }
 
 private:
     const char* name_;

@@ -23,7 +23,7 @@ void WireServices() {
         QuerySaveCase(kind, canClose);
         return canClose;
     };
-    s.RunCalculation = [](int& code) { RunCalculation(code); };
+    s.RunCalculation = &RunCalculation;
     s.CalcRob = [](TRunDlgFrm& dialog) { return CalcRob(dialog); };
     s.CreateRunDialog = [](QMdiArea* area) -> QMdiSubWindow* { return new TRunDlgFrm(area); };
     s.ResetRunDialog = [] {

@@ -22,6 +22,7 @@
 #include "engine/assessments_file.h"
 #include "engine/dm_screening.h"
 #include "engine/globals.h"
+#include "engine/process_spread.h"
 #include "engine/scoring_run.h"
 #include "engine/tables.h"
 #include "platform/testing/scripted_prompts.h"
@@ -210,7 +211,7 @@ protected:
         ResetGlobals();
         ResetWindowState();
         DMName = "";
-        Services().RunCalculation = [](int& code) { RunCalculation(code); };
+        Services().RunCalculation = &RunCalculation;
     }
     void TearDown() override {
         RunThreadCount = 0;
@@ -427,6 +428,33 @@ TEST_F(RobustnessReuseTest, ReusingRunsGiveThePlainRunsBitsOnAnyNumberOfThreads)
     }
     // Most combinations run to the end; the others stop the same way.
     EXPECT_GE(complete, 12);
+}
+
+// The left-out runs go side by side in copies of the process. A copy the system kills part-way (as
+// it does when memory runs short) leaves its runs to the process itself, which gives the plain
+// runs' bits all the same: killed before its first run, part-way, and at the last run.
+TEST_F(RobustnessReuseTest, RunsOfAKilledCopyAreRunHereWithTheSameBits) {
+    for (const CaseRow& row : {CaseRows[1], CaseRows[2], CaseRows[std::size(CaseRows) - 1]}) {
+        for (const Options& o : {OptionCases[0], OptionCases[1]}) {
+            for (const bool onExperts : {false, true}) {
+                const std::string what = std::string(row.name) + ", " + o.name +
+                                         (onExperts ? ", on experts" : ", on items");
+                runName = "";
+                Build(row);
+                Prepare(o);
+                const Outcome plain = Robustness(onExperts, false, 1);
+                // The first left-out run is run here; the copies share out the others.
+                const int runs = onExperts ? row.shape.experts : row.shape.seeds;
+                for (const int piece : {0, 2, runs - 2}) {
+                    EndCopiesAt(piece);
+                    Build(row);
+                    Prepare(o);
+                    ExpectSame(Robustness(onExperts, true, 3), plain, what + ", killed at " + std::to_string(piece));
+                    EndCopiesAt(-1);
+                }
+            }
+        }
+    }
 }
 
 // A left-out run's screening that goes on from where a run before reached the same state gives
