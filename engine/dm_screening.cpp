@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -90,6 +91,7 @@ double Slack(double lo, double hi, bool isLog) {
 // apart, so that ordering the experts moves no more than this.
 struct ItemExpert {
     float Calibration;
+    std::uint32_t At;  // among the experts of the item's known points, when it has them
     double Weight;
     const double* Points;
     const double* Pieces;       // FormPieces of the points
@@ -395,6 +397,7 @@ bool GatherFrom(const ScreenPoints::Item& known, int leftOut, int i, const Scree
         x.Weight = WeightOf(weights, e, i);
         if (!(x.Weight >= 0) || !std::isfinite(x.Weight) || known.Bad[t]) return false;
         if (!(x.Weight > 0)) continue;
+        x.At = static_cast<std::uint32_t>(t);
         x.Points = &known.Points[t * static_cast<std::size_t>(q + 2)];
         x.Pieces = &known.Pieces[known.Place[t] * PieceWidth(q)];
         x.Ends = &known.EndOf[known.Place[t] * static_cast<std::size_t>(q + 2)];
@@ -413,7 +416,7 @@ void PlaceInOrder(ScreenPoints::Item& known, std::vector<ItemExpert>& experts) {
     order.reserve(n);
     std::vector<char> taken(n, 0);
     for (const ItemExpert& x : experts) {
-        const auto t = static_cast<std::size_t>(x.Points - known.Points.data()) / width;
+        const std::size_t t = x.At;
         order.push_back(static_cast<std::uint32_t>(t));
         taken[t] = 1;
     }
@@ -430,7 +433,7 @@ void PlaceInOrder(ScreenPoints::Item& known, std::vector<ItemExpert>& experts) {
     known.Pieces.swap(pieces);
     known.EndOf.swap(ends);
     for (ItemExpert& x : experts) {
-        const auto t = static_cast<std::size_t>(x.Points - known.Points.data()) / width;
+        const std::size_t t = x.At;
         x.Pieces = &known.Pieces[known.Place[t] * pieceWidth];
         x.Ends = &known.EndOf[known.Place[t] * width];
     }
@@ -474,6 +477,7 @@ std::optional<bool> GatherInOrder(ScreenPoints::Item& known, int leftOut, int i,
         const std::uint32_t place = known.Place[static_cast<std::size_t>(t)];
         back += place < last;
         last = place;
+        x.At = static_cast<std::uint32_t>(t);
         x.Points = &known.Points[static_cast<std::size_t>(t) * static_cast<std::size_t>(q + 2)];
         x.Pieces = &known.Pieces[place * PieceWidth(q)];
         x.Ends = &known.EndOf[place * static_cast<std::size_t>(q + 2)];
@@ -629,8 +633,8 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
     const auto levelAt = [&](std::size_t j) { return std::bit_cast<std::uint32_t>(levels[count - 1 - j]); };
     const auto expertAt = [&](std::size_t k) {
         const ItemExpert& x = experts[k];
-        return ScreenTrace::Expert{static_cast<std::uint32_t>((x.Points - known->Points.data()) / (q + 2)),
-                                   std::bit_cast<std::uint32_t>(x.Calibration), std::bit_cast<std::uint64_t>(x.Weight)};
+        return ScreenTrace::Expert{x.At, std::bit_cast<std::uint32_t>(x.Calibration),
+                                   std::bit_cast<std::uint64_t>(x.Weight)};
     };
     const auto keep = [&] {
         record->Levels.resize(count);
@@ -861,11 +865,14 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
     return Screened::Yes;
 }
 
+// The calibration of a count of hits: those of seeds seed items per bin, scored on a count of n.
+using CalibrationOfHits = std::function<float(const int* hits, int seeds, int n)>;
+
 // The calibration's smallest and largest value over every way the open hits can fall.
 bool CalibrationRange(int hits[], const std::vector<const Cell*>& open, std::size_t from, int seeds, int n,
-                      float& least, float& most) {
+                      const CalibrationOfHits& calibration, float& least, float& most) {
     if (from == open.size()) {
-        const float c = CalibrationOfCount(n, RelativeEntropyOfHits(hits, seeds));
+        const float c = calibration(hits, seeds, n);
         least = std::min(least, c);
         most = std::max(most, c);
         return std::isfinite(c);
@@ -873,11 +880,35 @@ bool CalibrationRange(int hits[], const std::vector<const Cell*>& open, std::siz
     const Cell& cell = *open[from];
     for (int b = cell.BinLow; b <= cell.BinHigh; ++b) {
         ++hits[b];
-        const bool ok = CalibrationRange(hits, open, from + 1, seeds, n, least, most);
+        const bool ok = CalibrationRange(hits, open, from + 1, seeds, n, calibration, least, most);
         --hits[b];
         if (!ok) return false;
     }
     return true;
+}
+
+// CalibrationOfCount(n, RelativeEntropyOfHits(hits, seeds)), remembered in kept (null: none) for
+// the options it was found with.
+CalibrationOfHits KeptCalibrations(ScreenPoints* kept) {
+    if (!kept)
+        return
+            [](const int* hits, int seeds, int n) { return CalibrationOfCount(n, RelativeEntropyOfHits(hits, seeds)); };
+    std::vector<std::uint32_t> with{
+        static_cast<std::uint32_t>(QuantileCount), std::bit_cast<std::uint32_t>(CalibrationPower),
+        static_cast<std::uint32_t>(ExactChiSquare), static_cast<std::uint32_t>(std::fegetround())};
+    for (int k = 1; k <= QuantileCount + 1; ++k) with.push_back(std::bit_cast<std::uint32_t>(BinProbabilities[k]));
+    if (kept->CalibratedWith != with) {
+        kept->CalibratedWith = std::move(with);
+        kept->Calibrated.clear();
+    }
+    return [kept, key = std::string()](const int* hits, int seeds, int n) mutable {
+        const int counts[] = {seeds, n};
+        key.assign(reinterpret_cast<const char*>(counts), sizeof counts);
+        key.append(reinterpret_cast<const char*>(hits + 1), sizeof(int) * static_cast<std::size_t>(QuantileCount + 1));
+        const auto [at, added] = kept->Calibrated.try_emplace(key, 0.0f);
+        if (added) at->second = CalibrationOfCount(n, RelativeEntropyOfHits(hits, seeds));
+        return at->second;
+    };
 }
 
 }  // namespace
@@ -1013,6 +1044,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
 
     std::vector<ScreenedLevel> out(count);
     std::vector<const Cell*> open;
+    const CalibrationOfHits calibration = KeptCalibrations(reuse ? &reuse->Screening() : nullptr);
     for (std::size_t t = 0; t < count; ++t) {
         const Sums& sum = sums[t];
         const int valid = sum.Valid;
@@ -1031,7 +1063,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
         const int n = UseMinSeedCount ? std::min(weights.DataMinSeedCount, valid) : valid;
         float least = Inf;
         float most = -Inf;
-        if (!CalibrationRange(hits, open, 0, valid, n, least, most)) continue;
+        if (!CalibrationRange(hits, open, 0, valid, n, calibration, least, most)) continue;
         const double meanLow = infoLow / valid;
         const double meanHigh = infoHigh / valid;
         const double products[] = {least * meanLow, least * meanHigh, most * meanLow, most * meanHigh};

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace halvorine {
@@ -62,6 +64,11 @@ struct ScreenPoints {
     bool NudgingOff = false;
     std::vector<float> Bins;  // the bin probabilities the pieces were formed with
     std::vector<Item> Slots;  // by assessment slot
+    // The calibration of each count the levels' hits came to (the seed items, the count it is
+    // scored on, the hits per bin), which the runs mostly come to again; with what else it was found
+    // from (the quantiles, the bins, the power, the table choice and the rounding).
+    std::vector<std::uint32_t> CalibratedWith;
+    std::unordered_map<std::string, float> Calibrated;
 };
 
 // Bounds of the score of the pass at levels[t] for every t (levels ascending, all above 0), with
