@@ -103,6 +103,7 @@ struct Copy {
     pid_t Pid = -1;
     int Fd = -1;
     std::string Buffer;
+    std::chrono::steady_clock::time_point Heard;  // when it last sent something, or was made
 };
 
 // Takes the whole messages of copy c out of its buffer; false when one is not of a piece.
@@ -160,11 +161,14 @@ std::vector<std::optional<std::string>> SpreadOverProcesses(const SpreadWork& wo
         Copy c;
         c.Pid = pid;
         c.Fd = fds[0];
+        c.Heard = std::chrono::steady_clock::now();
         made.push_back(std::move(c));
     }
 
     using Clock = std::chrono::steady_clock;
     constexpr auto Tick = std::chrono::milliseconds(100);
+    const auto silence = std::chrono::milliseconds(work.SilenceMs);
+    const int wait = static_cast<int>(std::min<long long>(Tick.count(), std::max<long long>(1, work.SilenceMs)));
     int firstOpen = 0;
     auto shown = Clock::now();
     if (work.Progress) work.Progress(firstOpen);
@@ -180,7 +184,7 @@ std::vector<std::optional<std::string>> SpreadOverProcesses(const SpreadWork& wo
                 open.push_back(&c);
             }
         if (polled.empty()) break;
-        const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(Tick.count()));
+        const int ready = ::poll(polled.data(), polled.size(), wait);
         if (ready < 0 && errno != EINTR) {
             // Nothing more can be heard: what came is kept, the rest is the caller's.
             for (Copy* c : open) {
@@ -197,6 +201,7 @@ std::vector<std::optional<std::string>> SpreadOverProcesses(const SpreadWork& wo
             if (got < 0 && errno == EINTR) continue;
             bool ends = got <= 0;
             if (got > 0) {
+                c.Heard = Clock::now();
                 c.Buffer.append(chunk, static_cast<std::size_t>(got));
                 if (!TakeMessages(c, out)) {
                     ::kill(c.Pid, SIGKILL);
@@ -208,6 +213,15 @@ std::vector<std::optional<std::string>> SpreadOverProcesses(const SpreadWork& wo
                 c.Fd = -1;
             }
         }
+        // A copy that has said nothing for that long is taken to hang (a lock some other thread
+        // held when it was made): its block is left to the caller.
+        const auto now = Clock::now();
+        for (Copy* c : open)
+            if (c->Fd >= 0 && now - c->Heard > silence) {
+                ::kill(c->Pid, SIGKILL);
+                ::close(c->Fd);
+                c->Fd = -1;
+            }
         const int before = firstOpen;
         while (firstOpen < work.Count && out[static_cast<std::size_t>(firstOpen)]) ++firstOpen;
         if (work.Progress && (firstOpen != before || Clock::now() - shown >= Tick)) {

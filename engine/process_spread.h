@@ -17,6 +17,9 @@ struct SpreadWork {
     int Count = 0;   // pieces 0..Count-1
     int Copies = 0;  // at most this many copies
     int Block = 0;   // pieces a copy takes at a time; 0: a few blocks per copy
+    // A copy that sends nothing for this long is killed (it is taken to hang) and the rest of its
+    // block left undone; far longer than any one piece takes.
+    long long SilenceMs = 120000;
     // In a copy: does piece t into result; false: the copies start no piece after it (one already
     // done may still be given).
     std::function<bool(int t, std::string& result)> Do;
@@ -27,7 +30,8 @@ struct SpreadWork {
 
 // What each piece gave in a copy. A piece is empty when no copy gave it: it comes after a piece that
 // stopped, or its copy could not be made or ended without sending it (a crash, a kill: the rest of
-// its block goes undone); the caller does those itself. Returns when every copy has ended.
+// its block goes undone, as when it hangs); the caller does those itself. Returns when every copy has
+// ended.
 std::vector<std::optional<std::string>> SpreadOverProcesses(const SpreadWork& work);
 
 // For tests: a copy that comes to this piece is killed there, as one the system ends for want of

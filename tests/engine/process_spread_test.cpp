@@ -1,15 +1,17 @@
 // Work spread over copies of the process: every piece comes back as the copy computed it, in its
 // place, whatever the split; a copy changes nothing of this process; and what no copy gives back
 // (pieces after one that stopped, the rest of the block of a copy killed part-way, as the system
-// kills when memory runs short) is left empty for the caller, without the call hanging or losing
-// what the other copies gave.
+// kills when memory runs short, or of one that hangs) is left empty for the caller, without the call
+// hanging or losing what the other copies gave.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/globals.h"
@@ -80,18 +82,23 @@ TEST_F(ProcessSpreadTest, EveryPieceComesBackInItsPlaceAndThisProcessIsUntouched
     }
 }
 
-TEST_F(ProcessSpreadTest, AStoppedOrKilledCopyLeavesOnlyWhatNoCopyGotTo) {
+TEST_F(ProcessSpreadTest, AStoppedKilledOrHangingCopyLeavesOnlyWhatNoCopyGotTo) {
     // 12 pieces over 3 copies, taken 4 at a time: blocks 0-3, 4-7 and 8-11.
     struct Row {
         const char* name;
         std::vector<int> stop;   // pieces after which no copy is to start another
         int killedAt;            // the piece at which copies are killed (-1: none)
-        std::vector<int> empty;  // with a kill, the rest of that block
+        std::vector<int> empty;  // with a kill or a hang, the rest of that block
+        int hangsAt = -1;        // the piece whose copy hangs, silent (-1: none)
     };
     const Row rows[] = {
-        {"the first piece stops", {0}, -1, {}},       {"two pieces stop", {5, 9}, -1, {}},
-        {"the last piece stops", {11}, -1, {}},       {"a copy killed before its first piece", {}, 4, {4, 5, 6, 7}},
-        {"a copy killed part-way", {}, 10, {10, 11}}, {"a copy killed at its last piece", {}, 3, {3}},
+        {"the first piece stops", {0}, -1, {}},
+        {"two pieces stop", {5, 9}, -1, {}},
+        {"the last piece stops", {11}, -1, {}},
+        {"a copy killed before its first piece", {}, 4, {4, 5, 6, 7}},
+        {"a copy killed part-way", {}, 10, {10, 11}},
+        {"a copy killed at its last piece", {}, 3, {3}},
+        {"a copy that hangs part-way", {}, -1, {5, 6, 7}, 5},
     };
     for (const Row& row : rows) {
         EndCopiesAt(row.killedAt);
@@ -100,7 +107,10 @@ TEST_F(ProcessSpreadTest, AStoppedOrKilledCopyLeavesOnlyWhatNoCopyGotTo) {
         work.Count = 12;
         work.Copies = 3;
         work.Block = 4;
+        // Long enough that no copy at work is taken to hang on a loaded machine.
+        if (row.hangsAt >= 0) work.SilenceMs = 2000;
         work.Do = [&row](int t, std::string& result) {
+            if (t == row.hangsAt) std::this_thread::sleep_for(std::chrono::seconds(60));
             result = ResultOf(t, RunThreadCount);
             return std::find(row.stop.begin(), row.stop.end(), t) == row.stop.end();
         };
