@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,13 +53,15 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
 // before it), taken one after another as the copy gets to them, so that copies made later or
 // slowed down take fewer; then out without running anything of this process's exit (no
 // destructors, no buffered output written twice, no leak check of memory this process owns).
-[[noreturn]] void RunCopy(const SpreadWork& work, int block, Shared& shared, int fd) {
+[[noreturn]] void RunCopy(const SpreadWork& work, int block, Shared& shared, int fd, pid_t parent) {
     // Short of memory, the system is to end a copy before the process the user works in: what a
     // copy leaves undone is done there.
     if (const int adjust = ::open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC); adjust >= 0) {
         WriteAll(adjust, "1000", 4);
         ::close(adjust);
     }
+    // A copy outlives no process it works for.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(1);
     // The pool's threads stayed behind in the process copied: this one does all its work.
     RunThreadCount = 1;
     int status = 0;
@@ -143,6 +146,7 @@ std::vector<std::optional<std::string>> SpreadOverProcesses(const SpreadWork& wo
 
     std::vector<Copy> made;
     made.reserve(static_cast<std::size_t>(copies));
+    const pid_t self = ::getpid();
     for (int k = 0; k < copies; ++k) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) continue;
@@ -150,7 +154,7 @@ std::vector<std::optional<std::string>> SpreadOverProcesses(const SpreadWork& wo
         if (pid == 0) {
             ::close(fds[0]);
             for (const Copy& other : made) ::close(other.Fd);
-            RunCopy(work, block, shared, fds[1]);
+            RunCopy(work, block, shared, fds[1], self);
         }
         ::close(fds[1]);
         if (pid < 0) {

@@ -5,7 +5,10 @@
 // hanging or losing what the other copies gave.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +131,56 @@ TEST_F(ProcessSpreadTest, AStoppedKilledOrHangingCopyLeavesOnlyWhatNoCopyGotTo) 
         // Every copy was waited for: none is left behind.
         EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << row.name;
     }
+}
+
+// The process the copies work for dies (the user's program is killed): the copies go with it at
+// once, instead of working on for nobody.
+TEST_F(ProcessSpreadTest, CopiesDieWithTheProcessTheyWorkFor) {
+    // This test takes over the copies, whose process is gone, to see how they ended.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    const pid_t worker = ::fork();
+    ASSERT_GE(worker, 0);
+    if (worker == 0) {
+        ::close(started[0]);
+        SpreadWork work;
+        work.Count = 3;
+        work.Copies = 3;
+        work.Do = [&started](int, std::string&) {
+            const char one = 1;
+            if (::write(started[1], &one, 1) != 1) ::_exit(2);
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+            return true;
+        };
+        SpreadOverProcesses(work);
+        ::_exit(0);
+    }
+    ::close(started[1]);
+    char got[3];
+    std::size_t read = 0;
+    while (read < sizeof got) {
+        const ssize_t n = ::read(started[0], got + read, sizeof got - read);
+        ASSERT_GT(n, 0);
+        read += static_cast<std::size_t>(n);
+    }
+    ::close(started[0]);
+    ASSERT_EQ(::kill(worker, SIGKILL), 0);
+    // The worker and its three copies, each ended by a kill, well before their pieces would end.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int ended = 0;
+    while (ended < 4 && std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid > 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "process " << pid;
+            ++ended;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_EQ(ended, 4);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace
