@@ -189,7 +189,15 @@ int ComputeAllInformation() {
     return RunOk;
 }
 
-int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(int, TAssessment&)>& keep) {
+namespace {
+
+// ComputeInformationOfItems with the assessments found by look: look.At(t, e) is what
+// AssessmentAt(e, slots[t]) gives, and look.Ahead(t, e) starts fetching expert e's (called a few
+// experts before At asks for it). Where now[t] is given, now[t][e - 1] receives the information
+// written for expert e.
+template <class Look>
+int InformationOfItems(const std::vector<int>& slots, const Look& look, const std::vector<float*>* now,
+                       const std::function<void(int, TAssessment&)>& keep) {
     if (int code = CheckBinProbabilities()) return code;
     const int n = ExpertCount;
     // Each task keeps the assessments it overwrites as it comes to them, unless two of the items
@@ -201,25 +209,17 @@ int ComputeInformationOfItems(const std::vector<int>& slots, const std::function
     if (!apart)
         for (std::size_t t = 0; t < slots.size(); ++t)
             for (int e = 1; e <= n; ++e)
-                if (TAssessment* a = AssessmentAt(e, slots[t]); a && a->Item) keep(static_cast<int>(t), *a);
+                if (TAssessment* a = look.At(static_cast<int>(t), e); a && a->Item) keep(static_cast<int>(t), *a);
     // One task per item: it writes the assessments of its own item only. Per item, the first
     // expert whose information is not finite.
     std::vector<int> failedExpert(slots.size(), 0);
     ForEachTask(static_cast<int>(slots.size()), [&](int, int task) {
-        const int i = slots[static_cast<std::size_t>(task)];
         const TItem* item = nullptr;
         ItemBounds bounds;
+        float* written = now ? (*now)[static_cast<std::size_t>(task)] : nullptr;
         for (int e = 1; e <= n; ++e) {
-            // Each expert's assessment lies elsewhere in memory: the slot of an expert further on
-            // is fetched ahead, and the assessment it leads to when the loop is halfway there.
-            if (e + 16 <= n)
-                if (const TExpert* x = ExpertTable[e + 16].get()) Prefetch(x, i);
-            if (e + 8 <= n)
-                if (const TAssessment* ahead = AssessmentAt(e + 8, i)) {
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(&ahead->Valid);
-                }
-            TAssessment* a = AssessmentAt(e, i);
+            look.Ahead(task, e);
+            TAssessment* a = look.At(task, e);
             if (!a || !a->Item) continue;
             if (apart) keep(task, *a);
             float info = 0;
@@ -235,6 +235,7 @@ int ComputeInformationOfItems(const std::vector<int>& slots, const std::function
                 continue;
             }
             a->Information = info;
+            if (written) written[e - 1] = info;
         }
     });
     // ComputeAllInformation names the first expert that fails and its first failing item.
@@ -256,14 +257,60 @@ int ComputeInformationOfItems(const std::vector<int>& slots, const std::function
     return RunOk;
 }
 
+// The assessments looked up in the table.
+struct TableLook {
+    const std::vector<int>& Slots;
+    TAssessment* At(int t, int e) const { return AssessmentAt(e, Slots[static_cast<std::size_t>(t)]); }
+    // Each expert's assessment lies elsewhere in memory: the slot of an expert further on is
+    // fetched ahead, and the assessment it leads to when the loop is halfway there.
+    void Ahead(int t, int e) const {
+        const int n = ExpertCount;
+        const int i = Slots[static_cast<std::size_t>(t)];
+        if (e + 16 <= n)
+            if (const TExpert* x = ExpertTable[e + 16].get()) Prefetch(x, i);
+        if (e + 8 <= n)
+            if (const TAssessment* ahead = AssessmentAt(e + 8, i)) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->Valid);
+            }
+    }
+};
+
+// The assessments given in rows: nothing is looked up on the way to one, so each is fetched
+// further ahead.
+struct RowsLook {
+    const std::vector<TAssessment* const*>& Rows;
+    TAssessment* At(int t, int e) const { return Rows[static_cast<std::size_t>(t)][e - 1]; }
+    void Ahead(int t, int e) const {
+        if (e + 16 > ExpertCount) return;
+        if (const TAssessment* ahead = Rows[static_cast<std::size_t>(t)][e + 15]) {
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->Information);
+            __builtin_prefetch(&ahead->Valid);
+        }
+    }
+};
+
+}  // namespace
+
+int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(int, TAssessment&)>& keep) {
+    return InformationOfItems(slots, TableLook{slots}, nullptr, keep);
+}
+
+int ComputeInformationOfRows(const std::vector<int>& slots, const std::vector<TAssessment* const*>& rows,
+                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep) {
+    return InformationOfItems(slots, RowsLook{rows}, &now, keep);
+}
+
 InformationMeans MeanInformationOf(int e) {
     const TExpert* x = (e >= 1 && e <= ExpertSlotCount) ? ExpertTable[e].get() : nullptr;
     InformationMeans means;
     if (!x) return means;
-    const bool data = IsDataExpert(e);
     // A left-out run of a robustness run changes a data expert's sums by a few items only.
-    if (const FullRunReuse* reuse = data ? FullRunReuse::Open() : nullptr; reuse && reuse->MeansOf(e, x, means))
+    if (const FullRunReuse* reuse = FullRunReuse::Open();
+        reuse && reuse->FullRunExpert(e, x) && reuse->MeansOf(e, x, means))
         return means;
+    const bool data = IsDataExpert(e);
     long double total = 0;
     long double seedTotal = 0;
     if (!data) Known.Begin();

@@ -32,6 +32,13 @@ int ComputeAllInformation();
 // only those items can fail.
 int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(int, TAssessment&)>& keep);
 
+// ComputeInformationOfItems with each item's assessments given instead of looked up:
+// rows[t][e - 1] is what AssessmentAt(e, slots[t]) gives, for e = 1..ExpertCount. The
+// information written for expert e is also written to now[t][e - 1] (left as it was where none
+// is written).
+int ComputeInformationOfRows(const std::vector<int>& slots, const std::vector<TAssessment* const*>& rows,
+                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep);
+
 struct InformationMeans {
     float All = 0;   // over the assessed items
     float Seed = 0;  // over the assessed seed items
