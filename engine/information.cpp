@@ -42,19 +42,25 @@ float FlooredWidth(long double from, long double to) {
     return width <= 0 ? SmallestWidth : width;
 }
 
-ItemBounds BoundsOf(const TItem* item) {
+ItemBounds BoundsOf(const TItem* item, float low, float high) {
     ItemBounds b;
     b.Item = item;
     b.IsLog = IsLogItem(item);
-    b.Low = ScaledValue(item->IntrinsicLow, b.IsLog);
-    b.High = ScaledValue(item->IntrinsicHigh, b.IsLog);
+    b.Low = ScaledValue(low, b.IsLog);
+    b.High = ScaledValue(high, b.IsLog);
     b.LogWidth = std::log(static_cast<long double>(FlooredWidth(b.Low, b.High)));
     return b;
 }
 
+ItemBounds BoundsOf(const TItem* item) {
+    return BoundsOf(item, item->IntrinsicLow, item->IntrinsicHigh);
+}
+
 // Fills the bound slots of a (valid, with its item) and returns its information. Each value is
 // taken to the item's scale once; the widths are formed from them exactly as BinWidth forms them.
-float InformationOf(TAssessment& a, const ItemBounds& b) {
+// With other, also the information a would have on that range of its item, into onOther: only the
+// outer bins' widths depend on the range, so the inner ones' terms are formed once for both.
+float InformationOf(TAssessment& a, const ItemBounds& b, const ItemBounds* other = nullptr, float* onOther = nullptr) {
     const int q = QuantileCount;
     a.Values[0] = a.Item->IntrinsicLow;
     a.Values[q + 1] = a.Item->IntrinsicHigh;
@@ -62,11 +68,26 @@ float InformationOf(TAssessment& a, const ItemBounds& b) {
     scaled[0] = b.Low;
     for (int k = 1; k <= q; ++k) scaled[k] = ScaledValue(a.Values[k], b.IsLog);
     scaled[q + 1] = b.High;
-    long double info = b.LogWidth;
-    for (int k = 1; k <= q + 1; ++k) {
+    auto term = [&scaled](int k, long double from, long double to) {
         const long double p = BinProbabilities[k];
-        info += p * std::log(p / static_cast<long double>(FlooredWidth(scaled[k - 1], scaled[k])));
+        return p * std::log(p / static_cast<long double>(FlooredWidth(from, to)));
+    };
+    long double info = b.LogWidth;
+    if (!other) {
+        for (int k = 1; k <= q + 1; ++k) info += term(k, scaled[k - 1], scaled[k]);
+        return static_cast<float>(info);
     }
+    long double second = other->LogWidth;
+    info += term(1, scaled[0], scaled[1]);
+    second += term(1, other->Low, scaled[1]);
+    for (int k = 2; k <= q; ++k) {
+        const long double inner = term(k, scaled[k - 1], scaled[k]);
+        info += inner;
+        second += inner;
+    }
+    info += term(q + 1, scaled[q], scaled[q + 1]);
+    second += term(q + 1, scaled[q], other->High);
+    *onOther = static_cast<float>(second);
     return static_cast<float>(info);
 }
 
@@ -197,7 +218,8 @@ namespace {
 // written for expert e.
 template <class Look>
 int InformationOfItems(const std::vector<int>& slots, const Look& look, const std::vector<float*>* now,
-                       const std::function<void(int, TAssessment&)>& keep) {
+                       const std::function<void(int, TAssessment&)>& keep,
+                       const std::vector<InformationAhead>* ahead = nullptr) {
     if (int code = CheckBinProbabilities()) return code;
     const int n = ExpertCount;
     // Each task keeps the assessments it overwrites as it comes to them, unless two of the items
@@ -213,10 +235,15 @@ int InformationOfItems(const std::vector<int>& slots, const Look& look, const st
     // One task per item: it writes the assessments of its own item only. Per item, the first
     // expert whose information is not finite.
     std::vector<int> failedExpert(slots.size(), 0);
+    const int q = QuantileCount;
     ForEachTask(static_cast<int>(slots.size()), [&](int, int task) {
         const TItem* item = nullptr;
         ItemBounds bounds;
         float* written = now ? (*now)[static_cast<std::size_t>(task)] : nullptr;
+        const InformationAhead* on = ahead ? &(*ahead)[static_cast<std::size_t>(task)] : nullptr;
+        if (on && !on->Item) on = nullptr;
+        ItemBounds other;
+        if (on && on->Foresee) other = BoundsOf(on->Item, on->Low, on->High);
         for (int e = 1; e <= n; ++e) {
             look.Ahead(task, e);
             TAssessment* a = look.At(task, e);
@@ -224,11 +251,30 @@ int InformationOfItems(const std::vector<int>& slots, const Look& look, const st
             if (apart) keep(task, *a);
             float info = 0;
             if (a->Valid) {
-                if (item != a->Item) {
-                    item = a->Item;
-                    bounds = BoundsOf(item);
+                const auto at = static_cast<std::size_t>(e - 1);
+                std::uint32_t* bits = on ? on->Values + at * static_cast<std::size_t>(q) : nullptr;
+                bool taken = false;
+                if (on && !on->Foresee && on->Found[at] && a->Item == on->Item) {
+                    taken = true;
+                    for (int k = 1; k <= q; ++k) taken &= bits[k - 1] == std::bit_cast<std::uint32_t>(a->Values[k]);
                 }
-                info = InformationOf(*a, bounds);
+                if (taken) {
+                    a->Values[0] = a->Item->IntrinsicLow;
+                    a->Values[q + 1] = a->Item->IntrinsicHigh;
+                    info = on->Information[at];
+                } else {
+                    if (item != a->Item) {
+                        item = a->Item;
+                        bounds = BoundsOf(item);
+                    }
+                    if (on && on->Foresee && a->Item == on->Item) {
+                        info = InformationOf(*a, bounds, &other, &on->Information[at]);
+                        on->Found[at] = 1;
+                        for (int k = 1; k <= q; ++k) bits[k - 1] = std::bit_cast<std::uint32_t>(a->Values[k]);
+                    } else {
+                        info = InformationOf(*a, bounds);
+                    }
+                }
             }
             if (!std::isfinite(info)) {
                 if (!failedExpert[static_cast<std::size_t>(task)]) failedExpert[static_cast<std::size_t>(task)] = e;
@@ -298,8 +344,9 @@ int ComputeInformationOfItems(const std::vector<int>& slots, const std::function
 }
 
 int ComputeInformationOfRows(const std::vector<int>& slots, const std::vector<TAssessment* const*>& rows,
-                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep) {
-    return InformationOfItems(slots, RowsLook{rows}, &now, keep);
+                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep,
+                             const std::vector<InformationAhead>* ahead) {
+    return InformationOfItems(slots, RowsLook{rows}, &now, keep, ahead);
 }
 
 InformationMeans MeanInformationOf(int e) {
