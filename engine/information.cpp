@@ -123,8 +123,10 @@ public:
         key.Bits[0] = std::bit_cast<std::uint32_t>(item->IntrinsicLow);
         key.Bits[q + 1] = std::bit_cast<std::uint32_t>(item->IntrinsicHigh);
         Entry& known = known_[static_cast<std::size_t>(i)];
-        if (known.Assessment == key.Assessment && known.Item == key.Item && known.IsLog == key.IsLog &&
-            std::equal(key.Bits, key.Bits + q + 2, known.Bits)) {
+        // A few words: compared in place rather than handed to a library comparison.
+        bool same = known.Assessment == key.Assessment && known.Item == key.Item && known.IsLog == key.IsLog;
+        for (int k = 0; same && k <= q + 1; ++k) same = known.Bits[k] == key.Bits[k];
+        if (same) {
             a.Values[0] = item->IntrinsicLow;
             a.Values[q + 1] = item->IntrinsicHigh;
             return known.Information;
@@ -362,6 +364,15 @@ InformationMeans MeanInformationOf(int e) {
     long double seedTotal = 0;
     if (!data) Known.Begin();
     for (int i = 1; i <= MaxItemCount; ++i) {
+        // A decision maker's assessment and its item are read for every item, each elsewhere in
+        // memory: those of an item further on are fetched ahead.
+        if (!data && i + 8 <= MaxItemCount) {
+            if (const TItem* ahead = ItemTable[i + 8].get()) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->Scale);
+            }
+            if (const TAssessment* ahead = AssessmentAt(e, i + 8)) __builtin_prefetch(ahead);
+        }
         TAssessment* a = AssessmentAt(e, i);
         if (!a || !a->Item) continue;
         if (data)

@@ -200,6 +200,8 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
     // that is not finite puts back those stored before it.
     float was[MaxExpertCount + 1];
     for (int e = 1; e <= n; ++e) {
+        // Each expert's record lies elsewhere in memory: one further on is fetched ahead.
+        if (e + 8 <= n) __builtin_prefetch(ExpertTable[e + 8].get(), 1);
         TExpert* x = ExpertTable[e].get();
         if (!x) continue;
         // GlobalWeightRaw(e), from the scores that do not change between passes.
@@ -279,8 +281,10 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
         fileWeights->assign(raw, raw + n + 1);
     else
         WriteWeightsFile();
-    for (int e = 1; e <= n; ++e)
+    for (int e = 1; e <= n; ++e) {
+        if (e + 8 <= n) __builtin_prefetch(ExpertTable[e + 8].get(), 1);
         if (ExpertTable[e]) ExpertTable[e]->Weight = static_cast<float>(static_cast<long double>(raw[e]) / sum);
+    }
 }
 
 void ComputeItemWeights(int& code) {
