@@ -178,11 +178,14 @@ float CalibrationScoreOfEntropy(int e, float I) {
 }
 
 float CalibrationScoreOfEntropy(int e, float I, float calibration) {
-    TExpert* x = ExpertTable[e].get();
-    x->SeedEntropy = I;
-    x->Calibration = calibration;
-    x->CalibrationCut = x->Calibration >= SignificanceLevel ? x->Calibration : 0.0f;
-    return IsDataExpert(e) ? x->CalibrationCut : x->Calibration;
+    return CalibrationScoreOfEntropy(*ExpertTable[e], IsDataExpert(e), I, calibration);
+}
+
+float CalibrationScoreOfEntropy(TExpert& x, bool data, float I, float calibration) {
+    x.SeedEntropy = I;
+    x.Calibration = calibration;
+    x.CalibrationCut = x.Calibration >= SignificanceLevel ? x.Calibration : 0.0f;
+    return data ? x.CalibrationCut : x.Calibration;
 }
 
 }  // namespace halvorine

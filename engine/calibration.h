@@ -50,5 +50,7 @@ float CalibrationScore(int e);
 float CalibrationScoreOfEntropy(int e, float I);
 // The same, with its CalibrationOfEntropy(e, I) already found.
 float CalibrationScoreOfEntropy(int e, float I, float calibration);
+// The same for expert x, known to be a data expert or not.
+float CalibrationScoreOfEntropy(TExpert& x, bool data, float I, float calibration);
 
 }  // namespace halvorine

@@ -42,19 +42,25 @@ float FlooredWidth(long double from, long double to) {
     return width <= 0 ? SmallestWidth : width;
 }
 
-ItemBounds BoundsOf(const TItem* item) {
+ItemBounds BoundsOf(const TItem* item, float low, float high) {
     ItemBounds b;
     b.Item = item;
     b.IsLog = IsLogItem(item);
-    b.Low = ScaledValue(item->IntrinsicLow, b.IsLog);
-    b.High = ScaledValue(item->IntrinsicHigh, b.IsLog);
+    b.Low = ScaledValue(low, b.IsLog);
+    b.High = ScaledValue(high, b.IsLog);
     b.LogWidth = std::log(static_cast<long double>(FlooredWidth(b.Low, b.High)));
     return b;
 }
 
+ItemBounds BoundsOf(const TItem* item) {
+    return BoundsOf(item, item->IntrinsicLow, item->IntrinsicHigh);
+}
+
 // Fills the bound slots of a (valid, with its item) and returns its information. Each value is
 // taken to the item's scale once; the widths are formed from them exactly as BinWidth forms them.
-float InformationOf(TAssessment& a, const ItemBounds& b) {
+// With other, also the information a would have on that range of its item, into onOther: only the
+// outer bins' widths depend on the range, so the inner ones' terms are formed once for both.
+float InformationOf(TAssessment& a, const ItemBounds& b, const ItemBounds* other = nullptr, float* onOther = nullptr) {
     const int q = QuantileCount;
     a.Values[0] = a.Item->IntrinsicLow;
     a.Values[q + 1] = a.Item->IntrinsicHigh;
@@ -62,11 +68,26 @@ float InformationOf(TAssessment& a, const ItemBounds& b) {
     scaled[0] = b.Low;
     for (int k = 1; k <= q; ++k) scaled[k] = ScaledValue(a.Values[k], b.IsLog);
     scaled[q + 1] = b.High;
-    long double info = b.LogWidth;
-    for (int k = 1; k <= q + 1; ++k) {
+    auto term = [&scaled](int k, long double from, long double to) {
         const long double p = BinProbabilities[k];
-        info += p * std::log(p / static_cast<long double>(FlooredWidth(scaled[k - 1], scaled[k])));
+        return p * std::log(p / static_cast<long double>(FlooredWidth(from, to)));
+    };
+    long double info = b.LogWidth;
+    if (!other) {
+        for (int k = 1; k <= q + 1; ++k) info += term(k, scaled[k - 1], scaled[k]);
+        return static_cast<float>(info);
     }
+    long double second = other->LogWidth;
+    info += term(1, scaled[0], scaled[1]);
+    second += term(1, other->Low, scaled[1]);
+    for (int k = 2; k <= q; ++k) {
+        const long double inner = term(k, scaled[k - 1], scaled[k]);
+        info += inner;
+        second += inner;
+    }
+    info += term(q + 1, scaled[q], scaled[q + 1]);
+    second += term(q + 1, scaled[q], other->High);
+    *onOther = static_cast<float>(second);
     return static_cast<float>(info);
 }
 
@@ -102,8 +123,10 @@ public:
         key.Bits[0] = std::bit_cast<std::uint32_t>(item->IntrinsicLow);
         key.Bits[q + 1] = std::bit_cast<std::uint32_t>(item->IntrinsicHigh);
         Entry& known = known_[static_cast<std::size_t>(i)];
-        if (known.Assessment == key.Assessment && known.Item == key.Item && known.IsLog == key.IsLog &&
-            std::equal(key.Bits, key.Bits + q + 2, known.Bits)) {
+        // A few words: compared in place rather than handed to a library comparison.
+        bool same = known.Assessment == key.Assessment && known.Item == key.Item && known.IsLog == key.IsLog;
+        for (int k = 0; same && k <= q + 1; ++k) same = known.Bits[k] == key.Bits[k];
+        if (same) {
             a.Values[0] = item->IntrinsicLow;
             a.Values[q + 1] = item->IntrinsicHigh;
             return known.Information;
@@ -189,7 +212,16 @@ int ComputeAllInformation() {
     return RunOk;
 }
 
-int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(int, TAssessment&)>& keep) {
+namespace {
+
+// ComputeInformationOfItems with the assessments found by look: look.At(t, e) is what
+// AssessmentAt(e, slots[t]) gives, and look.Ahead(t, e) starts fetching expert e's (called a few
+// experts before At asks for it). Where now[t] is given, now[t][e - 1] receives the information
+// written for expert e.
+template <class Look>
+int InformationOfItems(const std::vector<int>& slots, const Look& look, const std::vector<float*>* now,
+                       const std::function<void(int, TAssessment&)>& keep,
+                       const std::vector<InformationAhead>* ahead = nullptr) {
     if (int code = CheckBinProbabilities()) return code;
     const int n = ExpertCount;
     // Each task keeps the assessments it overwrites as it comes to them, unless two of the items
@@ -201,40 +233,57 @@ int ComputeInformationOfItems(const std::vector<int>& slots, const std::function
     if (!apart)
         for (std::size_t t = 0; t < slots.size(); ++t)
             for (int e = 1; e <= n; ++e)
-                if (TAssessment* a = AssessmentAt(e, slots[t]); a && a->Item) keep(static_cast<int>(t), *a);
+                if (TAssessment* a = look.At(static_cast<int>(t), e); a && a->Item) keep(static_cast<int>(t), *a);
     // One task per item: it writes the assessments of its own item only. Per item, the first
     // expert whose information is not finite.
     std::vector<int> failedExpert(slots.size(), 0);
+    const int q = QuantileCount;
     ForEachTask(static_cast<int>(slots.size()), [&](int, int task) {
-        const int i = slots[static_cast<std::size_t>(task)];
         const TItem* item = nullptr;
         ItemBounds bounds;
+        float* written = now ? (*now)[static_cast<std::size_t>(task)] : nullptr;
+        const InformationAhead* on = ahead ? &(*ahead)[static_cast<std::size_t>(task)] : nullptr;
+        if (on && !on->Item) on = nullptr;
+        ItemBounds other;
+        if (on && on->Foresee) other = BoundsOf(on->Item, on->Low, on->High);
         for (int e = 1; e <= n; ++e) {
-            // Each expert's assessment lies elsewhere in memory: the slot of an expert further on
-            // is fetched ahead, and the assessment it leads to when the loop is halfway there.
-            if (e + 16 <= n)
-                if (const TExpert* x = ExpertTable[e + 16].get()) Prefetch(x, i);
-            if (e + 8 <= n)
-                if (const TAssessment* ahead = AssessmentAt(e + 8, i)) {
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(&ahead->Valid);
-                }
-            TAssessment* a = AssessmentAt(e, i);
+            look.Ahead(task, e);
+            TAssessment* a = look.At(task, e);
             if (!a || !a->Item) continue;
             if (apart) keep(task, *a);
             float info = 0;
             if (a->Valid) {
-                if (item != a->Item) {
-                    item = a->Item;
-                    bounds = BoundsOf(item);
+                const auto at = static_cast<std::size_t>(e - 1);
+                std::uint32_t* bits = on ? on->Values + at * static_cast<std::size_t>(q) : nullptr;
+                bool taken = false;
+                if (on && !on->Foresee && on->Found[at] && a->Item == on->Item) {
+                    taken = true;
+                    for (int k = 1; k <= q; ++k) taken &= bits[k - 1] == std::bit_cast<std::uint32_t>(a->Values[k]);
                 }
-                info = InformationOf(*a, bounds);
+                if (taken) {
+                    a->Values[0] = a->Item->IntrinsicLow;
+                    a->Values[q + 1] = a->Item->IntrinsicHigh;
+                    info = on->Information[at];
+                } else {
+                    if (item != a->Item) {
+                        item = a->Item;
+                        bounds = BoundsOf(item);
+                    }
+                    if (on && on->Foresee && a->Item == on->Item) {
+                        info = InformationOf(*a, bounds, &other, &on->Information[at]);
+                        on->Found[at] = 1;
+                        for (int k = 1; k <= q; ++k) bits[k - 1] = std::bit_cast<std::uint32_t>(a->Values[k]);
+                    } else {
+                        info = InformationOf(*a, bounds);
+                    }
+                }
             }
             if (!std::isfinite(info)) {
                 if (!failedExpert[static_cast<std::size_t>(task)]) failedExpert[static_cast<std::size_t>(task)] = e;
                 continue;
             }
             a->Information = info;
+            if (written) written[e - 1] = info;
         }
     });
     // ComputeAllInformation names the first expert that fails and its first failing item.
@@ -256,18 +305,74 @@ int ComputeInformationOfItems(const std::vector<int>& slots, const std::function
     return RunOk;
 }
 
+// The assessments looked up in the table.
+struct TableLook {
+    const std::vector<int>& Slots;
+    TAssessment* At(int t, int e) const { return AssessmentAt(e, Slots[static_cast<std::size_t>(t)]); }
+    // Each expert's assessment lies elsewhere in memory: the slot of an expert further on is
+    // fetched ahead, and the assessment it leads to when the loop is halfway there.
+    void Ahead(int t, int e) const {
+        const int n = ExpertCount;
+        const int i = Slots[static_cast<std::size_t>(t)];
+        if (e + 16 <= n)
+            if (const TExpert* x = ExpertTable[e + 16].get()) Prefetch(x, i);
+        if (e + 8 <= n)
+            if (const TAssessment* ahead = AssessmentAt(e + 8, i)) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->Valid);
+            }
+    }
+};
+
+// The assessments given in rows: nothing is looked up on the way to one, so each is fetched
+// further ahead.
+struct RowsLook {
+    const std::vector<TAssessment* const*>& Rows;
+    TAssessment* At(int t, int e) const { return Rows[static_cast<std::size_t>(t)][e - 1]; }
+    void Ahead(int t, int e) const {
+        if (e + 16 > ExpertCount) return;
+        if (const TAssessment* ahead = Rows[static_cast<std::size_t>(t)][e + 15]) {
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->Information);
+            __builtin_prefetch(&ahead->Valid);
+        }
+    }
+};
+
+}  // namespace
+
+int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(int, TAssessment&)>& keep) {
+    return InformationOfItems(slots, TableLook{slots}, nullptr, keep);
+}
+
+int ComputeInformationOfRows(const std::vector<int>& slots, const std::vector<TAssessment* const*>& rows,
+                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep,
+                             const std::vector<InformationAhead>* ahead) {
+    return InformationOfItems(slots, RowsLook{rows}, &now, keep, ahead);
+}
+
 InformationMeans MeanInformationOf(int e) {
     const TExpert* x = (e >= 1 && e <= ExpertSlotCount) ? ExpertTable[e].get() : nullptr;
     InformationMeans means;
     if (!x) return means;
-    const bool data = IsDataExpert(e);
     // A left-out run of a robustness run changes a data expert's sums by a few items only.
-    if (const FullRunReuse* reuse = data ? FullRunReuse::Open() : nullptr; reuse && reuse->MeansOf(e, x, means))
+    if (const FullRunReuse* reuse = FullRunReuse::Open();
+        reuse && reuse->FullRunExpert(e, x) && reuse->MeansOf(e, x, means))
         return means;
+    const bool data = IsDataExpert(e);
     long double total = 0;
     long double seedTotal = 0;
     if (!data) Known.Begin();
     for (int i = 1; i <= MaxItemCount; ++i) {
+        // A decision maker's assessment and its item are read for every item, each elsewhere in
+        // memory: those of an item further on are fetched ahead.
+        if (!data && i + 8 <= MaxItemCount) {
+            if (const TItem* ahead = ItemTable[i + 8].get()) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->Scale);
+            }
+            if (const TAssessment* ahead = AssessmentAt(e, i + 8)) __builtin_prefetch(ahead);
+        }
         TAssessment* a = AssessmentAt(e, i);
         if (!a || !a->Item) continue;
         if (data)

@@ -17,6 +17,7 @@
 #include "engine/globals.h"
 #include "engine/information.h"
 #include "engine/intrinsic_range.h"
+#include "engine/nudge.h"
 #include "engine/pooling.h"
 #include "engine/run_codes.h"
 #include "engine/tables.h"
@@ -572,10 +573,13 @@ void FullRunReuse::ReadMeans() {
     for (int e = 1; e <= ExpertCount; ++e)
         if (IsDataExpert(e)) data.push_back(e);
     std::vector<Means> read(data.size());
+    slotAssessments_.assign(slotInformation_.size(), nullptr);
     ForEachTask(static_cast<int>(data.size()), [&](int, int task) {
         const auto p = static_cast<std::size_t>(task);
         const int e = data[p];
         Means& m = read[p];
+        const TExpert* x = ExpertTable[e].get();
+        for (std::size_t s = 1; s <= MaxItemCount; ++s) slotAssessments_[s * places + p] = x->Assessments[s].get();
         for (int i = 1; i <= MaxItemCount; ++i) {
             const TAssessment* a = AssessmentAt(e, i);
             if (!a || !a->Item) continue;
@@ -635,16 +639,17 @@ bool FullRunReuse::MeansOf(int e, const TExpert* x, InformationMeans& means) con
         all.Remove(was.Information);
         if (was.Kind == 2) seed.Remove(was.Information);
     }
-    for (const int s : newSlots_) {
+    for (std::size_t k = 0; k < newSlots_.size(); ++k) {
+        const int s = newSlots_[k];
         const char kind = at(s).Kind;
         if (!kind) continue;
-        const TAssessment* a = x->Assessments[static_cast<std::size_t>(s)].get();
         const float was = at(s).Information;
+        const float now = NewInformation(k, p, x);
         all.Remove(was);
-        all.Add(a->Information);
+        all.Add(now);
         if (kind == 2) {
             seed.Remove(was);
-            seed.Add(a->Information);
+            seed.Add(now);
         }
     }
     if (!all.Exact() || !seed.Exact()) return false;
@@ -660,10 +665,120 @@ bool FullRunReuse::AnswersFinite(int e, const TExpert& x) const {
     const int p = PositionOf(e, &x);
     if (p < 0 || !kept_[static_cast<std::size_t>(p)].OfMeans || !kept_[static_cast<std::size_t>(p)].OfMeans->Finite)
         return false;
+    // Every assessment of the slots computed anew was written finite, or the computation failed.
+    if (computedFinite_) return true;
     for (const int s : newSlots_) {
         const TAssessment* a = x.Assessments[static_cast<std::size_t>(s)].get();
         if (a && a->Item && !std::isfinite(a->Information)) return false;
     }
+    return true;
+}
+
+float FullRunReuse::NewInformation(std::size_t k, int p, const TExpert* x) const {
+    const int s = newSlots_[k];
+    const int r = rowsHold_ ? newRows_[k] : -1;
+    if (r < 0 || p == rowLeftOut_) return x->Assessments[static_cast<std::size_t>(s)]->Information;
+    // The experts before the one left out sit one place further up in the row.
+    const int at = rowLeftOut_ >= 0 && p > rowLeftOut_ ? p - 1 : p;
+    return rowInformation_[static_cast<std::size_t>(r) * static_cast<std::size_t>(rowExperts_) +
+                           static_cast<std::size_t>(at)];
+}
+
+FullRunReuse::Foreseen FullRunReuse::KeyOf(const TItem* item, float low, float high) {
+    Foreseen f;
+    f.Low = std::bit_cast<std::uint32_t>(low);
+    f.High = std::bit_cast<std::uint32_t>(high);
+    f.Q = QuantileCount;
+    for (int k = 1; k <= QuantileCount + 1; ++k) f.Bins[k] = std::bit_cast<std::uint32_t>(BinProbabilities[k]);
+    f.Plain = NudgingOff();
+    f.Rounding = std::fegetround();
+    f.IsLog = IsLogItem(item);
+    return f;
+}
+
+bool FullRunReuse::Foreseen::Same(const Foreseen& other) const {
+    return Low == other.Low && High == other.High && Q == other.Q && Plain == other.Plain &&
+           Rounding == other.Rounding && IsLog == other.IsLog && std::equal(Bins, Bins + Q + 2, other.Bins);
+}
+
+bool FullRunReuse::OtherRange(const TItem* item, float& low, float& high) const {
+    // The other of the two experts at the item's ends, when its run is still to come.
+    if (rowLeftOut_ < 0) return false;
+    const TExpert* out = experts_[static_cast<std::size_t>(rowLeftOut_)];
+    const auto found = spans_.find(item);
+    if (found == spans_.end()) return false;
+    const Span& s = found->second;
+    const TExpert* next = nullptr;
+    float from = 0, to = 0;
+    if (s.LowBy == out && s.HighBy && s.HighBy != out) {
+        next = s.HighBy;
+        from = s.Low;
+        to = s.HighOfOthers;
+    } else if (s.HighBy == out && s.LowBy && s.LowBy != out) {
+        next = s.LowBy;
+        from = s.LowOfOthers;
+        to = s.High;
+    } else {
+        return false;
+    }
+    const auto at = positions_.find(next);
+    if (at == positions_.end() || at->second < rowLeftOut_) return false;
+    // The range that run finds, as ComputeIntrinsicRanges forms it from that span; whether it is
+    // is seen when it is taken.
+    float lo = 0, hi = 0;
+    return WidenedRange(item, true, from, to, low, high, lo, hi, IntrinsicRangeOvershoot) == RunOk;
+}
+
+bool FullRunReuse::ReadRows(const std::vector<int>& items) {
+    rowsHold_ = false;
+    if (slotAssessments_.empty()) return false;
+    // The experts in the table: the full run's in its order, one of them left out at most.
+    const int n = ExpertCount;
+    const std::size_t places = experts_.size();
+    std::size_t p = 0;
+    int leftOut = -1;
+    for (int e = 1; e <= n; ++e) {
+        const TExpert* x = ExpertTable[e].get();
+        if (p < places && experts_[p] == x) {
+            ++p;
+        } else if (leftOut < 0 && p + 1 < places && experts_[p + 1] == x) {
+            leftOut = static_cast<int>(p);
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    if (leftOut < 0 && p + 1 == places) leftOut = static_cast<int>(p++);
+    if (p != places) return false;
+    // Each item in a slot of its own.
+    rowSlots_.clear();
+    for (const int i : items) {
+        const int s = (*ItemIndexMap)[i];
+        if (s < 1 || s > MaxItemCount) return false;
+        rowSlots_.push_back(s);
+    }
+    std::vector<int> sorted = rowSlots_;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+    const auto row = static_cast<std::size_t>(n);
+    rows_.resize(rowSlots_.size() * row);
+    rowInformation_.resize(rowSlots_.size() * row);
+    for (std::size_t r = 0; r < rowSlots_.size(); ++r) {
+        TAssessment* const* full = slotAssessments_.data() + static_cast<std::size_t>(rowSlots_[r]) * places;
+        TAssessment** to = rows_.data() + r * row;
+        if (leftOut < 0) {
+            std::copy(full, full + places, to);
+        } else {
+            to = std::copy(full, full + leftOut, to);
+            std::copy(full + leftOut + 1, full + places, to);
+        }
+    }
+    newRows_.assign(newSlots_.size(), -1);
+    for (std::size_t k = 0; k < newSlots_.size(); ++k)
+        if (const auto found = std::find(rowSlots_.begin(), rowSlots_.end(), newSlots_[k]); found != rowSlots_.end())
+            newRows_[k] = static_cast<int>(found - rowSlots_.begin());
+    rowExperts_ = n;
+    rowLeftOut_ = leftOut;
     return true;
 }
 
@@ -803,6 +918,10 @@ FullRunReuse* FullRunReuse::Open() {
     return OpenReuse;
 }
 
+bool FullRunReuse::FullRunExpert(int e, const TExpert* x) const {
+    return x && e >= 1 && e <= ExpertCount && e <= MaxExpertCount && PositionOf(e, x) >= 0;
+}
+
 ScreenPoints& FullRunReuse::Screening() {
     if (!screening_) screening_ = std::make_unique<ScreenPoints>();
     return *screening_;
@@ -824,7 +943,15 @@ PoolLayoutStore& FullRunReuse::Layouts() {
 
 void FullRunReuse::PutBack() {
     const int q = QuantileCount;
-    for (const Saved& s : saved_) {
+    rowsHold_ = false;
+    computedFinite_ = false;
+    for (std::size_t t = 0; t < saved_.size(); ++t) {
+        // Each assessment lies elsewhere in memory: one further on is fetched ahead.
+        if (t + 16 < saved_.size()) {
+            __builtin_prefetch(saved_[t + 16].Assessment, 1);
+            __builtin_prefetch(&saved_[t + 16].Assessment->Information, 1);
+        }
+        const Saved& s = saved_[t];
         s.Assessment->Information = s.Information;
         s.Assessment->Values[0] = s.Low;
         s.Assessment->Values[q + 1] = s.High;
@@ -863,9 +990,74 @@ int FullRunReuse::ComputeInformation() {
     // that keeping allocates nothing on the tasks' threads.
     std::vector<std::vector<Saved>> kept(slots.size());
     for (auto& k : kept) k.reserve(static_cast<std::size_t>(std::max(ExpertCount, 0)));
-    const int code = ComputeInformationOfItems(slots, [&kept, q](int task, TAssessment& a) {
+    const auto keep = [&kept, q](int task, TAssessment& a) {
         kept[static_cast<std::size_t>(task)].push_back({&a, a.Information, a.Values[0], a.Values[q + 1]});
-    });
+    };
+    computedFinite_ = false;
+    int code = RunOk;
+    if (ReadRows(slots)) {
+        const auto row = static_cast<std::size_t>(rowExperts_);
+        const auto qs = static_cast<std::size_t>(q);
+        std::vector<TAssessment* const*> rows;
+        std::vector<float*> now;
+        std::vector<InformationAhead> ahead(rowSlots_.size());
+        aheadInformation_.assign(rowSlots_.size() * row, 0.0f);
+        aheadValues_.assign(rowSlots_.size() * row * qs, 0);
+        aheadFound_.assign(rowSlots_.size() * row, 0);
+        // The full run's places, one of them left out, as the rows' places in the table.
+        const std::size_t places = experts_.size();
+        const auto gap = static_cast<std::size_t>(rowLeftOut_ < 0 ? static_cast<int>(places) : rowLeftOut_);
+        for (std::size_t r = 0; r < rowSlots_.size(); ++r) {
+            rows.push_back(rows_.data() + r * row);
+            now.push_back(rowInformation_.data() + r * row);
+            const TItem* item = ItemTable[slots[r]].get();
+            if (!item) continue;
+            InformationAhead& on = ahead[r];
+            on.Information = aheadInformation_.data() + r * row;
+            on.Values = aheadValues_.data() + r * row * qs;
+            on.Found = aheadFound_.data() + r * row;
+            if (const auto found = foreseen_.find(item);
+                found != foreseen_.end() && found->second.Same(KeyOf(item, item->IntrinsicLow, item->IntrinsicHigh))) {
+                const Foreseen& f = found->second;
+                for (std::size_t p = 0, e = 0; p < places; ++p) {
+                    if (p == gap) continue;
+                    on.Information[e] = f.Information[p];
+                    on.Found[e] = f.Found[p];
+                    std::copy_n(f.Values.data() + p * qs, qs, on.Values + e * qs);
+                    ++e;
+                }
+                on.Item = item;
+            } else if (OtherRange(item, on.Low, on.High)) {
+                on.Item = item;
+                on.Foresee = true;
+            }
+        }
+        code = ComputeInformationOfRows(slots, rows, now, keep, &ahead);
+        rowsHold_ = code == RunOk;
+        for (std::size_t r = 0; r < ahead.size(); ++r) {
+            const InformationAhead& on = ahead[r];
+            if (!on.Item) continue;
+            if (!on.Foresee || code != RunOk) {
+                foreseen_.erase(on.Item);
+                continue;
+            }
+            Foreseen f = KeyOf(on.Item, on.Low, on.High);
+            f.Information.assign(places, 0.0f);
+            f.Values.assign(places * qs, 0);
+            f.Found.assign(places, 0);
+            for (std::size_t p = 0, e = 0; p < places; ++p) {
+                if (p == gap) continue;
+                f.Information[p] = on.Information[e];
+                f.Found[p] = on.Found[e];
+                std::copy_n(on.Values + e * qs, qs, f.Values.data() + p * qs);
+                ++e;
+            }
+            foreseen_[on.Item] = std::move(f);
+        }
+    } else {
+        code = ComputeInformationOfItems(slots, keep);
+    }
+    computedFinite_ = code == RunOk;
     for (const auto& k : kept) saved_.insert(saved_.end(), k.begin(), k.end());
     return code;
 }

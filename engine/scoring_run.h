@@ -65,6 +65,11 @@ public:
     // The one open, if any.
     static FullRunReuse* Open();
 
+    // Whether x, ExpertTable[e], is one of the full run's data experts and e one of the data
+    // experts' places: then e is a data expert (IsDataExpert), as the full run's data experts
+    // stay, which is told without reading the far end of x's record.
+    bool FullRunExpert(int e, const TExpert* x) const;
+
     // While one lives, the table, the item map and the experts stay as they are (around a pass
     // over the experts side by side that only reads them): whether the table and map are as the
     // last ComputeInformation found them, and the experts as checked, is found once instead of at
@@ -248,6 +253,46 @@ private:
     // Slot s of the expert at place p of experts_ at s * experts_.size() + p: a slot computed anew
     // is read for every expert in turn.
     std::vector<SlotInformation> slotInformation_;
+    // The assessment in slot s of the expert at place p, placed as slotInformation_: a slot
+    // computed anew reads its experts' assessments from one row instead of from every expert.
+    std::vector<TAssessment*> slotAssessments_;
+    // What the last ComputeInformation wrote, when it read its rows from slotAssessments_: the
+    // rows (slot rowSlots_[r] of the experts then in the table, rowExperts_ of them, in table
+    // order, the one at place rowLeftOut_ of experts_ left out, -1: none) and the information
+    // written in them, placed alike. newRows_[k] is newSlots_[k]'s row (-1: none).
+    std::vector<TAssessment*> rows_;
+    std::vector<float> rowInformation_;
+    std::vector<int> rowSlots_, newRows_;
+    int rowExperts_ = 0;
+    int rowLeftOut_ = -1;
+    bool rowsHold_ = false;
+    // The last ComputeInformation wrote a finite information to every assessment it reached.
+    bool computedFinite_ = false;
+    bool ReadRows(const std::vector<int>& items);
+    // An item's range moves in two left-out runs when one expert alone gives its lowest first
+    // quantile and another alone its highest last one: the first of the two runs also forms the
+    // information on the range the second will find, which the second takes. Kept by item with
+    // everything else it depends on, the experts' entries by their places in experts_.
+    struct Foreseen {
+        std::uint32_t Low = 0, High = 0;
+        int Q = 0;
+        std::uint32_t Bins[MaxQuantileCount + 2] = {};
+        bool Plain = false;  // NudgingOff
+        int Rounding = 0;
+        bool IsLog = false;
+        std::vector<float> Information;
+        std::vector<std::uint32_t> Values;
+        std::vector<char> Found;
+        bool Same(const Foreseen& other) const;
+    };
+    std::unordered_map<const TItem*, Foreseen> foreseen_;
+    // The information ahead of each row of the last ComputeInformation, by expert in the table.
+    std::vector<float> aheadInformation_;
+    std::vector<std::uint32_t> aheadValues_;
+    std::vector<char> aheadFound_;
+    static Foreseen KeyOf(const TItem* item, float low, float high);
+    bool OtherRange(const TItem* item, float& low, float& high) const;
+    float NewInformation(std::size_t k, int p, const TExpert* x) const;
     std::vector<std::uint16_t> fullMap_;
     // Since the full run: the slots the map no longer reaches and those computed anew (false
     // when the map reaches others).

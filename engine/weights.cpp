@@ -81,18 +81,41 @@ int FirstExpertWithoutSeeds() {
     return 0;
 }
 
+int ExpertScores::CheckInputs() const {
+    if (present_.size() != static_cast<std::size_t>(ExpertCount) + 1) return CheckWeightInputs();
+    if (int code = CheckBinProbabilities()) return code;
+    for (int e = 1; e <= ExpertCount; ++e)
+        if (data_[static_cast<std::size_t>(e)] && seeds_[static_cast<std::size_t>(e)] <= 0) {
+            CheckedExpert = e;
+            return RunNoSeedAnswers;
+        }
+    // As FirstExpertWithoutSeeds.
+    if (ExpertCount > 0 && MinSeedCount <= 0) {
+        CheckedExpert = ExpertCount + 1;
+        return RunNoSeedAnswers;
+    }
+    return RunOk;
+}
+
 void ExpertScores::Read(bool everyAnswer) {
     const int n = ExpertCount;
     present_.assign(n + 1, 0);
     entropy_.assign(n + 1, 0.0f);
     meanSeedInformation_.assign(n + 1, 0.0f);
     meanInformation_.assign(n + 1, 0.0f);
+    data_.assign(n + 1, 0);
+    seeds_.assign(n + 1, 0);
     // Each expert's task reads and writes only that expert's records.
+    const FullRunReuse* open = FullRunReuse::Open();
     const FullRunReuse::Hold hold(FullRunReuse::Open());
-    ForEachTask(n, [this](int, int task) {
+    ForEachTask(n, [this, open](int, int task) {
         const int e = task + 1;
-        if (!ExpertTable[e]) return;
+        const TExpert* x = ExpertTable[e].get();
+        if (!x) return;
         present_[e] = 1;
+        // The full run's data experts stay data experts (the flag lies at the far end of the record).
+        data_[e] = (open && open->FullRunExpert(e, x)) || IsDataExpert(e);
+        seeds_[e] = x->SeedCount;
         RelativeEntropyOfSeeds(e, entropy_[e]);
         const InformationMeans means = MeanInformationOf(e);
         meanSeedInformation_[e] = means.Seed;
@@ -159,7 +182,7 @@ void ComputeGlobalWeights(int& code) {
 }
 
 void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<float>* fileWeights) {
-    code = CheckWeightInputs();
+    code = scores.CheckInputs();
     if (code != RunOk) return;
 
     const int n = ExpertCount;
@@ -173,25 +196,34 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
         const int e = task + 1;
         if (ExpertTable[e]) calibrations[static_cast<std::size_t>(e)] = CalibrationOfEntropy(e, scores.entropy_[e]);
     });
+    // Each raw weight is stored as it is found, in one visit to each expert's record; a raw weight
+    // that is not finite puts back those stored before it.
+    float was[MaxExpertCount + 1];
     for (int e = 1; e <= n; ++e) {
+        // Each expert's record lies elsewhere in memory: one further on is fetched ahead.
+        if (e + 8 <= n) __builtin_prefetch(ExpertTable[e + 8].get(), 1);
         TExpert* x = ExpertTable[e].get();
         if (!x) continue;
         // GlobalWeightRaw(e), from the scores that do not change between passes.
-        const long double calibration = CalibrationScoreOfEntropy(e, scores.entropy_[e],
+        const bool data = scores.present_.size() == static_cast<std::size_t>(n) + 1 ? scores.data_[e] != 0
+                                                                                    : IsDataExpert(e);
+        const long double calibration = CalibrationScoreOfEntropy(*x, data, scores.entropy_[e],
                                                                   calibrations[static_cast<std::size_t>(e)]);
         x->MeanSeedInformation = scores.meanSeedInformation_[e];
         x->MeanInformation = scores.meanInformation_[e];
         raw[e] = static_cast<float>(calibration * static_cast<long double>(x->MeanSeedInformation));
         if (!std::isfinite(raw[e])) {
+            for (int d = 1; d < e; ++d)
+                if (ExpertTable[d]) ExpertTable[d]->RawWeight = was[d];
             CheckedExpert = e;
             code = RunNotFinite;
             return;
         }
+        was[e] = x->RawWeight;
+        x->RawWeight = raw[e];
         sum += raw[e];
         negative = negative || raw[e] < 0;
     }
-    for (int e = 1; e <= n; ++e)
-        if (ExpertTable[e]) ExpertTable[e]->RawWeight = raw[e];
     if (sum == 0) {
         code = RunZeroWeights;
         return;
@@ -249,9 +281,10 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
         fileWeights->assign(raw, raw + n + 1);
     else
         WriteWeightsFile();
-    for (int e = 1; e <= n; ++e)
-        if (ExpertTable[e])
-            ExpertTable[e]->Weight = static_cast<float>(static_cast<long double>(ExpertTable[e]->RawWeight) / sum);
+    for (int e = 1; e <= n; ++e) {
+        if (e + 8 <= n) __builtin_prefetch(ExpertTable[e + 8].get(), 1);
+        if (ExpertTable[e]) ExpertTable[e]->Weight = static_cast<float>(static_cast<long double>(raw[e]) / sum);
+    }
 }
 
 void ComputeItemWeights(int& code) {
@@ -265,7 +298,7 @@ void ComputeItemWeights(int& code) {
 }
 
 void ComputeItemWeights(int& code, const ExpertScores& scores) {
-    if (int refused = CheckWeightInputs()) {
+    if (int refused = scores.CheckInputs()) {
         code = refused;
         return;
     }

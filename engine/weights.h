@@ -43,9 +43,10 @@ void ComputeGlobalWeights(int& code);
 void ComputeItemWeights(int& code);
 
 // What the weights read of the data experts that neither the weights nor the significance level
-// change: each expert's seed entropy and mean information, and who answered each item. The
-// optimisation reads it once and reuses it in every pass; it stays valid while the answers, their
-// information and the realisations do (within one run).
+// change: each expert's seed entropy, mean information and seed count, which experts are data
+// experts, and who answered each item. The optimisation reads it once and reuses it in every
+// pass; it stays valid while the answers, their information, the realisations and the data
+// experts' seed counts do (within one run).
 class ExpertScores {
 public:
     // Reads experts 1..ExpertCount and items 1.. up to the first empty slot; everyAnswer: also
@@ -67,6 +68,10 @@ private:
     friend void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<float>* fileWeights);
     friend void ComputeItemWeights(int& code, const ExpertScores& scores);
 
+    // CheckWeightInputs from what was read: each expert's record lies far from the others, and
+    // the weights of every pass would visit them all again.
+    int CheckInputs() const;
+
     struct Answer {
         int Expert;
         TAssessment* Assessment;
@@ -81,6 +86,8 @@ private:
     std::vector<float> entropy_;
     std::vector<float> meanSeedInformation_;
     std::vector<float> meanInformation_;
+    std::vector<char> data_;  // IsDataExpert
+    std::vector<int> seeds_;  // SeedCount
     // Per item: the data experts with a valid assessment (global weights) and, when read with
     // everyAnswer, every expert up to ExpertCount with an assessment (item weights), in expert
     // order; assessed: some data expert answered, validly or not. Item i's lists lie in row i of

@@ -416,18 +416,24 @@ TEST(FullRunReuseTest, LeftOutRunsGiveThePlainRunsBitsAndTheFullRunsInformationC
                     if (v[1] < ExpertTable[lowest]->Assessments[1]->Values[1]) lowest = e;
                     if (v[QuantileCount] > ExpertTable[highest]->Assessments[1]->Values[QuantileCount]) highest = e;
                 }
-                for (const int e : {lowest, 6, 7, 6, 5, highest, shape.experts, 1}) {
-                    ExpertTable[e]->FilterFlag = true;
+                // Besides one expert out: none, and two at once (with the widest among them),
+                // which the reuse does not read as a left-out run and computes as a plain one.
+                const std::vector<std::vector<int>> outs = {
+                    {lowest}, {6}, {7}, {6}, {5}, {}, {highest}, {lowest == 2 ? 3 : 2, lowest}, {shape.experts}, {1}};
+                for (const std::vector<int>& out : outs) {
+                    for (const int e : out) ExpertTable[e]->FilterFlag = true;
                     ExpertTableType side;
                     FilterExpertsOut(side);
                     int code = 0;
-                    if (open && checkThrough) EXPECT_TRUE(open->CheckCase(code)) << e;
-                    EXPECT_EQ(fullcase::StartRun(1, true), RunOk) << e;
+                    if (open && checkThrough) {
+                        EXPECT_EQ(open->CheckCase(code), out.size() <= 1) << out.size();
+                    }
+                    EXPECT_EQ(fullcase::StartRun(1, true), RunOk) << out.size();
                     runs.push_back(fullcase::RunChecksum());
                     if (open) recomputed += open->ItemsComputed();
                     DeleteExperts(ExpertCount + 1, ExpertCount + 1, ExpertTable, nullptr);
                     RestoreFilteredExperts(side);
-                    ExpertTable[e]->FilterFlag = false;
+                    for (const int e : out) ExpertTable[e]->FilterFlag = false;
                 }
             }
             EXPECT_EQ(FullRunReuse::Open(), nullptr);

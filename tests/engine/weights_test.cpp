@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,23 @@ TEST_F(WeightsTest, AnExpertWithoutSeedAnswersRefusesBothWeightKinds) {
     EXPECT_EQ(code, RunNoSeedAnswers);
     EXPECT_EQ(CheckedExpert, 2);
     EXPECT_EQ(AssessmentAt(1, 1)->RawItemWeight, 0.0f);
+}
+
+// A raw weight that is not finite stops the weights with its expert before any raw weight is
+// stored: the experts before it keep theirs, though theirs were found first.
+TEST_F(WeightsTest, ARawWeightThatIsNotFiniteLeavesEveryRawWeightAsItWas) {
+    Prepared();
+    AssessmentAt(2, 1)->Information = INFINITY;  // B's mean seed information goes with it
+    ExpertTable[1]->RawWeight = 0.25f;
+    ExpertTable[1]->Weight = 0.5f;
+    int code = 0;
+    ComputeGlobalWeights(code);
+    EXPECT_EQ(code, RunNotFinite);
+    EXPECT_EQ(CheckedExpert, 2);
+    EXPECT_EQ(ExpertTable[1]->RawWeight, 0.25f);
+    EXPECT_EQ(ExpertTable[1]->Weight, 0.5f);
+    EXPECT_EQ(ExpertTable[2]->RawWeight, MissingValue);
+    EXPECT_FALSE(fs::exists("weightsw.dat"));
 }
 
 // Per item: calibration x the item's information, normalised over the item's experts. A's
