@@ -510,7 +510,6 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
         // them gives (the sort keeps the order of equal values).
         const FullRunReuse& reuse = *FullRunReuse::Open();
         const int leftOut = reuse.LeftOutPosition();
-        const int s = (*ItemIndexMap)[i];
         const std::vector<int>& positions = known->Positions;
         // The left-out expert's place among the sorted answers.
         int out = -1;
@@ -557,28 +556,28 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
         layout.Ends.clear();
         layout.Widths.clear();
         layout.Last.clear();
-        std::vector<int>& place = w.EndOf;
-        place.assign(known->Positions.size(), -1);
         w.Places.clear();
         for (std::size_t t = 0; t < known->Positions.size(); ++t) {
             const int p = known->Positions[t];
             if (p == leftOut) continue;
-            const TExpert* x = reuse.ExpertAt(p);
-            TAssessment* a = x->Assessments[static_cast<std::size_t>(s)].get();
-            place[t] = static_cast<int>(layout.Experts.size());
+            // The records as the sorted answers hold them (none is replaced while they live).
+            TAssessment* a = known->Answers[t];
             w.Places.push_back(static_cast<int>(t));
             layout.Experts.push_back(leftOut >= 0 && p > leftOut ? p : p + 1);
             layout.Answers.push_back(a);
-            layout.Owners.push_back(x);
+            layout.Owners.push_back(known->Owners[t]);
             if (!valuesFixed) layout.Values.insert(layout.Values.end(), a->Values + 1, a->Values + q + 1);
             if (known->NotFinite[t]) layout.NotFinite = true;
         }
+        // The left-out expert's values go; those of the places after it come one place (q
+        // origins) earlier.
+        const auto gone = static_cast<std::uint32_t>(out >= 0 ? out * q : known->Positions.size() * q);
+        const auto after = gone + (out >= 0 ? static_cast<std::uint32_t>(q) : 0);
         w.Scaled.clear();
         for (std::size_t j = 0; j < known->Points.size(); ++j) {
             const Point& point = known->Points[j];
-            const int at = place[point.Origin / static_cast<std::uint32_t>(q)];
-            if (at < 0) continue;
-            points.push_back(Point{point.Value, static_cast<std::uint32_t>(at * q) + point.Origin % q});
+            if (point.Origin >= gone && point.Origin < after) continue;
+            points.push_back(Point{point.Value, point.Origin - (point.Origin >= after ? after - gone : 0)});
             w.Scaled.push_back(known->Scaled[j]);
         }
     } else {
