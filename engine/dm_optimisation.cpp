@@ -378,6 +378,7 @@ float ScoreLastCopy(const ExpertScores& scores, DecisionMakerPool& pool, const H
     TExpert& maker = *ExpertTable[dm];
     const RecountUndo recount(maker);
     std::vector<std::pair<int, TAssessment>> assessments;
+    assessments.reserve(static_cast<std::size_t>(MaxItemCount));
     for (int s = 1; s <= MaxItemCount; ++s)
         if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get())
             assessments.emplace_back(s, *a);

@@ -256,6 +256,9 @@ struct GappedEnds {
     }
 };
 
+// How many experts ahead their records are fetched where a slot is read expert by expert.
+constexpr std::size_t FetchAhead = 8;
+
 // Full layouts kept between builds stop growing here; further items are laid out again each time.
 constexpr std::size_t KeptLayoutBytes = std::size_t{512} << 20;
 
@@ -312,7 +315,16 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
     points.clear();
     known.Answers.clear();
     known.Owners.clear();
-    for (std::size_t t = 0; t < known.Positions.size(); ++t) {
+    // Each expert's entry for the slot, and then its assessment, lie apart in memory: they are
+    // fetched some experts ahead.
+    const std::size_t answered = known.Positions.size();
+    auto entry = [&](std::size_t t) {
+        return &reuse->ExpertAt(known.Positions[t])->Assessments[static_cast<std::size_t>(s)];
+    };
+    for (std::size_t t = 0; t < std::min(answered, 2 * FetchAhead); ++t) __builtin_prefetch(entry(t));
+    for (std::size_t t = 0; t < answered; ++t) {
+        if (t + 2 * FetchAhead < answered) __builtin_prefetch(entry(t + 2 * FetchAhead));
+        if (t + FetchAhead < answered) __builtin_prefetch(entry(t + FetchAhead)->get());
         const TExpert* x = reuse->ExpertAt(known.Positions[t]);
         const TAssessment& a = *x->Assessments[static_cast<std::size_t>(s)];
         known.Answers.push_back(x->Assessments[static_cast<std::size_t>(s)].get());
@@ -341,21 +353,21 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
     known.Low = std::bit_cast<std::uint32_t>(low);
     known.High = std::bit_cast<std::uint32_t>(high);
     std::copy(BinProbabilities + 1, BinProbabilities + q + 2, known.Bins.begin());
+    const long double lowEnd = PoolScale(low, isLog);
+    const long double highEnd = PoolScale(high, isLog);
     if (known.OwnBins) {
-        std::vector<long double> own(n * static_cast<std::size_t>(q + 2));
-        for (std::size_t t = 0; t < n; ++t) {
-            own[t * (q + 2)] = PoolScale(low, isLog);
-            own[t * (q + 2) + q + 1] = PoolScale(high, isLog);
-        }
-        for (std::size_t j = 0; j < points.size(); ++j) {
-            const std::uint32_t origin = points[j].Origin;
-            own[(origin / q) * (q + 2) + origin % q + 1] = known.Scaled[j];
-        }
+        // Each value on the pooling scale by its origin (expert place x Q + quantile - 1).
+        std::vector<long double>& byOrigin = w.ByOrigin;
+        byOrigin.resize(points.size());
+        for (std::size_t j = 0; j < points.size(); ++j) byOrigin[points[j].Origin] = known.Scaled[j];
         known.Widths.assign(n * static_cast<std::size_t>(q + 1), 0);
         known.Largest.assign(n, 0);
         known.NoWidth.assign(n, 0);
+        long double o[MaxQuantileCount + 2];
+        o[0] = lowEnd;
+        o[q + 1] = highEnd;
         for (std::size_t t = 0; t < n; ++t) {
-            const long double* o = &own[t * (q + 2)];
+            std::copy_n(&byOrigin[t * q], q, o + 1);
             bool broken = false;
             long double largest = 0;
             for (int k = 1; k <= q + 1; ++k) {
@@ -378,22 +390,26 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
             known.Derivable = false;
     if (known.Derivable) {
         std::vector<long double>& ends = known.Ends;
-        ends.assign(1, PoolScale(low, isLog));
+        ends.assign(1, lowEnd);
         known.SoleOwner.assign(1, -1);
         known.EndOf.assign(m, 0);
+        // The place of each origin's expert.
+        std::vector<int>& placeOf = w.PlaceOf;
+        placeOf.resize(m);
+        for (std::size_t t = 0; t < n; ++t) std::fill_n(&placeOf[t * q], q, static_cast<int>(t));
         std::size_t run = 0;
         for (std::size_t t = 0; t < m; ++t) {
             if (t + 1 < m && !(points[t].Value < points[t + 1].Value)) continue;
             ends.push_back(known.Scaled[t]);
             const auto end = static_cast<std::uint16_t>(ends.size() - 1);
-            int owner = static_cast<int>(points[run].Origin / q);
+            int owner = placeOf[points[run].Origin];
             for (; run <= t; ++run) {
                 known.EndOf[points[run].Origin] = end;
-                if (static_cast<int>(points[run].Origin / q) != owner) owner = -1;
+                if (placeOf[points[run].Origin] != owner) owner = -1;
             }
             known.SoleOwner.push_back(owner);
         }
-        ends.push_back(PoolScale(high, isLog));
+        ends.push_back(highEnd);
         known.SoleOwner.push_back(-1);
         const int count = static_cast<int>(ends.size()) - 1;
         known.Gone.assign(m, 0);
@@ -494,7 +510,6 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
         // them gives (the sort keeps the order of equal values).
         const FullRunReuse& reuse = *FullRunReuse::Open();
         const int leftOut = reuse.LeftOutPosition();
-        const int s = (*ItemIndexMap)[i];
         const std::vector<int>& positions = known->Positions;
         // The left-out expert's place among the sorted answers.
         int out = -1;
@@ -541,28 +556,28 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
         layout.Ends.clear();
         layout.Widths.clear();
         layout.Last.clear();
-        std::vector<int>& place = w.EndOf;
-        place.assign(known->Positions.size(), -1);
         w.Places.clear();
         for (std::size_t t = 0; t < known->Positions.size(); ++t) {
             const int p = known->Positions[t];
             if (p == leftOut) continue;
-            const TExpert* x = reuse.ExpertAt(p);
-            TAssessment* a = x->Assessments[static_cast<std::size_t>(s)].get();
-            place[t] = static_cast<int>(layout.Experts.size());
+            // The records as the sorted answers hold them (none is replaced while they live).
+            TAssessment* a = known->Answers[t];
             w.Places.push_back(static_cast<int>(t));
             layout.Experts.push_back(leftOut >= 0 && p > leftOut ? p : p + 1);
             layout.Answers.push_back(a);
-            layout.Owners.push_back(x);
+            layout.Owners.push_back(known->Owners[t]);
             if (!valuesFixed) layout.Values.insert(layout.Values.end(), a->Values + 1, a->Values + q + 1);
             if (known->NotFinite[t]) layout.NotFinite = true;
         }
+        // The left-out expert's values go; those of the places after it come one place (q
+        // origins) earlier.
+        const auto gone = static_cast<std::uint32_t>(out >= 0 ? out * q : known->Positions.size() * q);
+        const auto after = gone + (out >= 0 ? static_cast<std::uint32_t>(q) : 0);
         w.Scaled.clear();
         for (std::size_t j = 0; j < known->Points.size(); ++j) {
             const Point& point = known->Points[j];
-            const int at = place[point.Origin / static_cast<std::uint32_t>(q)];
-            if (at < 0) continue;
-            points.push_back(Point{point.Value, static_cast<std::uint32_t>(at * q) + point.Origin % q});
+            if (point.Origin >= gone && point.Origin < after) continue;
+            points.push_back(Point{point.Value, point.Origin - (point.Origin >= after ? after - gone : 0)});
             w.Scaled.push_back(known->Scaled[j]);
         }
     } else {
@@ -570,7 +585,26 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
         layout.Ends.clear();
         layout.Widths.clear();
         layout.Last.clear();
+        // Each expert's record and its entry for the slot, and then its assessment, lie apart in
+        // memory: they are fetched some experts ahead.
+        const int slot = (*ItemIndexMap)[i];
+        auto fetch = [slot](int e, bool answer) {
+            const TExpert* x = e <= ExpertCount && slot >= 1 && slot <= MaxItemCount ? ExpertTable[e].get() : nullptr;
+            if (!x) return;
+            if (!answer) {
+                __builtin_prefetch(&x->IsDecisionMaker);
+                __builtin_prefetch(&x->Assessments[static_cast<std::size_t>(slot)]);
+            } else if (const TAssessment* a = x->Assessments[static_cast<std::size_t>(slot)].get()) {
+                __builtin_prefetch(a->Values);
+                __builtin_prefetch(&a->Valid);
+            }
+        };
+        const int ahead = static_cast<int>(FetchAhead);
+        for (int e = 1; e <= 2 * ahead; ++e) fetch(e, false);
+        for (int e = 1; e <= ahead; ++e) fetch(e, true);
         for (int e = 1; e <= ExpertCount; ++e) {
+            fetch(e + 2 * ahead, false);
+            fetch(e + ahead, true);
             if (!IsDataExpert(e)) continue;
             TAssessment* a = AssessmentAt(e, i);
             if (!a || !a->Valid) continue;
@@ -981,12 +1015,19 @@ int DecisionMakerPool::Shadow(int i, Layout& layout, TAssessment& d, Worker& w) 
         MarkMissing(d);
         return RunOk;
     }
-    if (fractions.Negative || !layout.Safe || layout.NotFinite)
-        return Pool(layout.Full ? layout : ScratchLayout(i, w), d, w);
+    if (fractions.Negative || !layout.Safe || layout.NotFinite) return Pool(FullLayout(i, layout, w), d, w);
     // Pooling could fail only on a weighted expert's bin without width or a lost breakpoint.
     for (int t : layout.BrokenExperts)
         if (fractions.Of[t] != 0) return RunDegenerateBin;
     return RunOk;
+}
+
+const DecisionMakerPool::Layout& DecisionMakerPool::FullLayout(int i, Layout& layout, Worker& w) {
+    if (layout.Full) return layout;
+    if (!fullLater_[static_cast<std::size_t>(i)]) return ScratchLayout(i, w);
+    Lay(i, layout, true, w);
+    fullLater_[static_cast<std::size_t>(i)] = 0;
+    return layout;
 }
 
 const DecisionMakerPool::Layout& DecisionMakerPool::ScratchLayout(int i, Worker& w) {
@@ -999,7 +1040,7 @@ const DecisionMakerPool::Layout& DecisionMakerPool::ScratchLayout(int i, Worker&
 
 // One item of a build; its own assessment of the decision maker is all it writes (and its own
 // layout, or the worker's scratch).
-int DecisionMakerPool::PoolItem(int i, bool seedItemsOnly, bool keep, Worker& w) {
+int DecisionMakerPool::PoolItem(int i, bool seedItemsOnly, Worker& w) {
     TAssessment* d = AssessmentAt(ExpertCount + 1, i);
     if (!d) return RunOk;
     // With item weights the copy holds for the one item only.
@@ -1012,11 +1053,15 @@ int DecisionMakerPool::PoolItem(int i, bool seedItemsOnly, bool keep, Worker& w)
     const bool seed = IsSeedItem(ItemTable[i].get());
     if (!reuse_) return Pool(ScratchLayout(i, w), *d, w);
     Layout& layout = layouts_[i];
+    const bool keep = fullLater_[static_cast<std::size_t>(i)] != 0;
     if (!layout.Built) {
-        if (keep) {
+        if (keep && !poolNone_) {
             Lay(i, layout, true, w);
-        } else if (seedItemsOnly && !seed) {
-            // What the pass over the seed items reads of it; its bins are laid out only to pool it.
+            fullLater_[static_cast<std::size_t>(i)] = 0;
+        } else if (keep || (seedItemsOnly && !seed)) {
+            // What the pass over the seed items reads of it; a layout to be kept is laid out
+            // whole when it is first pooled (most left-out runs pool no seed item after LayOut),
+            // and another item's bins only to pool it.
             Lay(i, layout, false, w);
         } else {
             // Only what the passes over the seed items read of it is kept.
@@ -1050,7 +1095,7 @@ int DecisionMakerPool::PoolItem(int i, bool seedItemsOnly, bool keep, Worker& w)
         }
     }
     if ((seedItemsOnly && !seed) || poolNone_) return Shadow(i, layout, *d, w);
-    return Pool(layout.Full ? layout : ScratchLayout(i, w), *d, w);
+    return Pool(FullLayout(i, layout, w), *d, w);
 }
 
 namespace {
@@ -1200,17 +1245,20 @@ int DecisionMakerPool::Build(bool seedItemsOnly) {
         }
     }
 
-    // Which new layouts are kept whole: the seed items' in item order, up to the bound, as the
-    // items come to be laid out (an item the decision maker has no assessment of, or with item
-    // weights an item one expert carries alone, is not laid out).
-    std::vector<char> keep(static_cast<std::size_t>(items) + 1, 0);
+    // Which layouts are kept whole: the seed items' in item order, up to the bound, as the items
+    // come to be laid out or pooled (an item the decision maker has no assessment of, or with
+    // item weights an item one expert carries alone, is not laid out).
     if (reuse_) {
+        fullLater_.resize(layouts_.size(), 0);
         const std::size_t bytes = static_cast<std::size_t>(ExpertCount) * (QuantileCount + 2) * 40;
         for (int i = 1; i <= items; ++i) {
-            if (layouts_[i].Built || !IsSeedItem(ItemTable[i].get()) || !AssessmentAt(dm, i)) continue;
+            const Layout& layout = layouts_[static_cast<std::size_t>(i)];
+            if ((layout.Built && layout.Full) || fullLater_[static_cast<std::size_t>(i)] ||
+                !IsSeedItem(ItemTable[i].get()) || !AssessmentAt(dm, i))
+                continue;
             if (WeightType == ItemWeighting && SoleExpert(i)) continue;
             if (keptBytes_ + bytes <= KeptLayoutBytes) {
-                keep[static_cast<std::size_t>(i)] = 1;
+                fullLater_[static_cast<std::size_t>(i)] = 1;
                 keptBytes_ += bytes;
             }
         }
@@ -1223,8 +1271,7 @@ int DecisionMakerPool::Build(bool seedItemsOnly) {
     const FullRunReuse::Hold hold(FullRunReuse::Open());  // the tables stay as they are while items are pooled
     ForEachTask(items, [&](int worker, int task) {
         const int i = task + 1;
-        codes[static_cast<std::size_t>(i)] = PoolItem(i, seedItemsOnly, keep[static_cast<std::size_t>(i)] != 0,
-                                                      workers_[static_cast<std::size_t>(worker)]);
+        codes[static_cast<std::size_t>(i)] = PoolItem(i, seedItemsOnly, workers_[static_cast<std::size_t>(worker)]);
     });
     for (int i = 1; i <= items; ++i)
         if (const int code = codes[static_cast<std::size_t>(i)]; code != RunOk) {

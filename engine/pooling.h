@@ -143,8 +143,10 @@ private:
         int ScratchItem = 0;  // the item Scratch holds, within one build
         std::vector<Point> Points;
         std::vector<Point> Spare;
-        std::vector<long double> Scaled;  // of Points, when taken from sorted answers
-        std::vector<int> Places;          // each expert's place among the sorted answers
+        std::vector<long double> Scaled;    // of Points, when taken from sorted answers
+        std::vector<int> Places;            // each expert's place among the sorted answers
+        std::vector<long double> ByOrigin;  // values on the pooling scale, by origin
+        std::vector<int> PlaceOf;           // the place of each origin's expert
         std::vector<int> EndOf;
         std::vector<float> Density;
         std::vector<int> Runs;    // the first interval of each run of equal densities, and count + 1
@@ -217,9 +219,12 @@ private:
     void Lay(int i, Layout& layout, bool full, Worker& w);
     void TakeOut(const SortedAnswers& known, int out, Layout& layout, bool full, Worker& w);
     const Layout& ScratchLayout(int i, Worker& w);
+    // The layout to pool item i on: its own when full, laid out whole in place when it is to be
+    // kept so, else the worker's scratch.
+    const Layout& FullLayout(int i, Layout& layout, Worker& w);
     int Pool(const Layout& layout, TAssessment& d, Worker& w);
     int Shadow(int i, Layout& layout, TAssessment& d, Worker& w);
-    int PoolItem(int i, bool seedItemsOnly, bool keep, Worker& w);
+    int PoolItem(int i, bool seedItemsOnly, Worker& w);
     Fractions WeightFractions(const Layout& layout, Worker& w);
     Fractions Shared(std::vector<long double>& fracs, int n);
 
@@ -231,6 +236,7 @@ private:
     bool expertsChecked_ = false;  // the experts are those the full run checked
     std::size_t keptBytes_ = 0;
     std::vector<Layout> layouts_;  // per item, while reusing
+    std::vector<char> fullLater_;  // per item: its layout is to be kept whole, and is not yet
     std::vector<Worker> workers_;
     // Per build: the experts' weights, and the fractions shared by the items all experts answered.
     std::vector<float> weights_;

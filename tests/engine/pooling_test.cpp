@@ -473,4 +473,60 @@ TEST_F(ScoringTest, HandedOnLayoutsGiveWhatLayingOutAnewGives) {
     }
 }
 
+// A pool whose first build only lays the items out (as a left-out run's first pass does) lays out
+// whole the seed items it keeps when it first pools them, from its own layouts or from those a
+// pool that only laid the items out handed on: each build gives the decision maker, bit for bit,
+// of a pool that pooled at once.
+TEST_F(ScoringTest, LaidOutFirstPoolsAsPoolingAtOnce) {
+    static constexpr generated::CaseShape shape{
+        .experts = 8, .items = 12, .seeds = 4, .quantiles = 3, .logShare = 0.4, .seed = 2};
+    generated::BuildCase(shape);
+    PrepareRun();
+    ASSERT_EQ(ComputeIntrinsicRanges(), RunOk);
+    WeightType = GlobalWeighting;
+    const int dm = ExpertCount + 1;
+    // Each build's weights; no expert carries them all.
+    auto weigh = [](int build) {
+        for (int e = 1; e <= ExpertCount; ++e) ExpertTable[e]->Weight = static_cast<float>((e + build) % 4 + 1) / 20;
+    };
+    auto clearDecisionMaker = [] {
+        for (int i = 1; i <= shape.items; ++i) {
+            TAssessment* d = AssessmentAt(ExpertCount + 1, i);
+            for (int k = 1; k <= QuantileCount; ++k) d->Values[k] = 0;
+            d->Valid = false;
+        }
+    };
+    // Two builds over the seed items, then one over every item.
+    constexpr int Builds = 3;
+    auto seedItemsOnly = [](int build) { return build < Builds - 1; };
+    std::vector<CaseSnapshot> want;
+    clearDecisionMaker();
+    {
+        DecisionMakerPool atOnce(true);
+        for (int build = 0; build < Builds; ++build) {
+            weigh(build);
+            ASSERT_EQ(atOnce.Build(seedItemsOnly(build)), RunOk);
+            want.push_back(TakeSnapshot(dm, dm));
+        }
+    }
+    for (const bool handedOn : {false, true}) {
+        SCOPED_TRACE(handedOn ? "from layouts handed on" : "from its own layouts");
+        PoolLayoutStore store;
+        weigh(0);
+        if (handedOn) {
+            DecisionMakerPool layingOutOnly(true, &store);
+            ASSERT_TRUE(layingOutOnly.LayOut());
+        }
+        clearDecisionMaker();
+        DecisionMakerPool pool(true, &store);
+        ASSERT_TRUE(pool.LayOut());
+        for (int build = 0; build < Builds; ++build) {
+            weigh(build);
+            ASSERT_EQ(pool.Build(seedItemsOnly(build)), RunOk);
+            ExpectSameSnapshot(want[static_cast<std::size_t>(build)], TakeSnapshot(dm, dm),
+                               "build " + std::to_string(build + 1));
+        }
+    }
+}
+
 }  // namespace
