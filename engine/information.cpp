@@ -42,25 +42,19 @@ float FlooredWidth(long double from, long double to) {
     return width <= 0 ? SmallestWidth : width;
 }
 
-ItemBounds BoundsOf(const TItem* item, float low, float high) {
+ItemBounds BoundsOf(const TItem* item) {
     ItemBounds b;
     b.Item = item;
     b.IsLog = IsLogItem(item);
-    b.Low = ScaledValue(low, b.IsLog);
-    b.High = ScaledValue(high, b.IsLog);
+    b.Low = ScaledValue(item->IntrinsicLow, b.IsLog);
+    b.High = ScaledValue(item->IntrinsicHigh, b.IsLog);
     b.LogWidth = std::log(static_cast<long double>(FlooredWidth(b.Low, b.High)));
     return b;
 }
 
-ItemBounds BoundsOf(const TItem* item) {
-    return BoundsOf(item, item->IntrinsicLow, item->IntrinsicHigh);
-}
-
 // Fills the bound slots of a (valid, with its item) and returns its information. Each value is
 // taken to the item's scale once; the widths are formed from them exactly as BinWidth forms them.
-// With other, also the information a would have on that range of its item, into onOther: only the
-// outer bins' widths depend on the range, so the inner ones' terms are formed once for both.
-float InformationOf(TAssessment& a, const ItemBounds& b, const ItemBounds* other = nullptr, float* onOther = nullptr) {
+float InformationOf(TAssessment& a, const ItemBounds& b) {
     const int q = QuantileCount;
     a.Values[0] = a.Item->IntrinsicLow;
     a.Values[q + 1] = a.Item->IntrinsicHigh;
@@ -68,26 +62,11 @@ float InformationOf(TAssessment& a, const ItemBounds& b, const ItemBounds* other
     scaled[0] = b.Low;
     for (int k = 1; k <= q; ++k) scaled[k] = ScaledValue(a.Values[k], b.IsLog);
     scaled[q + 1] = b.High;
-    auto term = [&scaled](int k, long double from, long double to) {
-        const long double p = BinProbabilities[k];
-        return p * std::log(p / static_cast<long double>(FlooredWidth(from, to)));
-    };
     long double info = b.LogWidth;
-    if (!other) {
-        for (int k = 1; k <= q + 1; ++k) info += term(k, scaled[k - 1], scaled[k]);
-        return static_cast<float>(info);
+    for (int k = 1; k <= q + 1; ++k) {
+        const long double p = BinProbabilities[k];
+        info += p * std::log(p / static_cast<long double>(FlooredWidth(scaled[k - 1], scaled[k])));
     }
-    long double second = other->LogWidth;
-    info += term(1, scaled[0], scaled[1]);
-    second += term(1, other->Low, scaled[1]);
-    for (int k = 2; k <= q; ++k) {
-        const long double inner = term(k, scaled[k - 1], scaled[k]);
-        info += inner;
-        second += inner;
-    }
-    info += term(q + 1, scaled[q], scaled[q + 1]);
-    second += term(q + 1, scaled[q], other->High);
-    *onOther = static_cast<float>(second);
     return static_cast<float>(info);
 }
 
@@ -220,8 +199,7 @@ namespace {
 // written for expert e.
 template <class Look>
 int InformationOfItems(const std::vector<int>& slots, const Look& look, const std::vector<float*>* now,
-                       const std::function<void(int, TAssessment&)>& keep,
-                       const std::vector<InformationAhead>* ahead = nullptr) {
+                       const std::function<void(int, TAssessment&)>& keep) {
     if (int code = CheckBinProbabilities()) return code;
     const int n = ExpertCount;
     // Each task keeps the assessments it overwrites as it comes to them, unless two of the items
@@ -237,15 +215,10 @@ int InformationOfItems(const std::vector<int>& slots, const Look& look, const st
     // One task per item: it writes the assessments of its own item only. Per item, the first
     // expert whose information is not finite.
     std::vector<int> failedExpert(slots.size(), 0);
-    const int q = QuantileCount;
     ForEachTask(static_cast<int>(slots.size()), [&](int, int task) {
         const TItem* item = nullptr;
         ItemBounds bounds;
         float* written = now ? (*now)[static_cast<std::size_t>(task)] : nullptr;
-        const InformationAhead* on = ahead ? &(*ahead)[static_cast<std::size_t>(task)] : nullptr;
-        if (on && !on->Item) on = nullptr;
-        ItemBounds other;
-        if (on && on->Foresee) other = BoundsOf(on->Item, on->Low, on->High);
         for (int e = 1; e <= n; ++e) {
             look.Ahead(task, e);
             TAssessment* a = look.At(task, e);
@@ -253,30 +226,11 @@ int InformationOfItems(const std::vector<int>& slots, const Look& look, const st
             if (apart) keep(task, *a);
             float info = 0;
             if (a->Valid) {
-                const auto at = static_cast<std::size_t>(e - 1);
-                std::uint32_t* bits = on ? on->Values + at * static_cast<std::size_t>(q) : nullptr;
-                bool taken = false;
-                if (on && !on->Foresee && on->Found[at] && a->Item == on->Item) {
-                    taken = true;
-                    for (int k = 1; k <= q; ++k) taken &= bits[k - 1] == std::bit_cast<std::uint32_t>(a->Values[k]);
+                if (item != a->Item) {
+                    item = a->Item;
+                    bounds = BoundsOf(item);
                 }
-                if (taken) {
-                    a->Values[0] = a->Item->IntrinsicLow;
-                    a->Values[q + 1] = a->Item->IntrinsicHigh;
-                    info = on->Information[at];
-                } else {
-                    if (item != a->Item) {
-                        item = a->Item;
-                        bounds = BoundsOf(item);
-                    }
-                    if (on && on->Foresee && a->Item == on->Item) {
-                        info = InformationOf(*a, bounds, &other, &on->Information[at]);
-                        on->Found[at] = 1;
-                        for (int k = 1; k <= q; ++k) bits[k - 1] = std::bit_cast<std::uint32_t>(a->Values[k]);
-                    } else {
-                        info = InformationOf(*a, bounds);
-                    }
-                }
+                info = InformationOf(*a, bounds);
             }
             if (!std::isfinite(info)) {
                 if (!failedExpert[static_cast<std::size_t>(task)]) failedExpert[static_cast<std::size_t>(task)] = e;
@@ -346,9 +300,8 @@ int ComputeInformationOfItems(const std::vector<int>& slots, const std::function
 }
 
 int ComputeInformationOfRows(const std::vector<int>& slots, const std::vector<TAssessment* const*>& rows,
-                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep,
-                             const std::vector<InformationAhead>* ahead) {
-    return InformationOfItems(slots, RowsLook{rows}, &now, keep, ahead);
+                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep) {
+    return InformationOfItems(slots, RowsLook{rows}, &now, keep);
 }
 
 InformationMeans MeanInformationOf(int e) {

@@ -2,7 +2,6 @@
 // items the log-uniform) background on each item's intrinsic range.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -33,29 +32,12 @@ int ComputeAllInformation();
 // only those items can fail.
 int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(int, TAssessment&)>& keep);
 
-// The information of one item's valid assessments on a range of the item other than its range
-// now, by expert e - 1 with the quantiles' bits it was found from (QuantileCount per expert):
-// formed while the item's information is computed (Foresee), at the cost of the outer bins only,
-// or taken by a later computation whose item has that range by now.
-struct InformationAhead {
-    const TItem* Item = nullptr;  // null: nothing to form or take
-    bool Foresee = false;         // form it on Low .. High; else take it
-    float Low = 0, High = 0;
-    float* Information = nullptr;
-    std::uint32_t* Values = nullptr;
-    char* Found = nullptr;  // 1 where formed (Foresee sets, and sets nothing else)
-};
-
 // ComputeInformationOfItems with each item's assessments given instead of looked up:
 // rows[t][e - 1] is what AssessmentAt(e, slots[t]) gives, for e = 1..ExpertCount. The
 // information written for expert e is also written to now[t][e - 1] (left as it was where none
-// is written). With ahead, (*ahead)[t] is formed or taken for slots[t]: what is taken is used for
-// an assessment of its item whose quantiles have the bits it was found from; the caller makes sure
-// that everything else the information depends on is as it was (the item's range, its scale, the
-// levels, the nudging and the rounding).
+// is written).
 int ComputeInformationOfRows(const std::vector<int>& slots, const std::vector<TAssessment* const*>& rows,
-                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep,
-                             const std::vector<InformationAhead>* ahead = nullptr);
+                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep);
 
 struct InformationMeans {
     float All = 0;   // over the assessed items

@@ -17,7 +17,6 @@
 #include "engine/globals.h"
 #include "engine/information.h"
 #include "engine/intrinsic_range.h"
-#include "engine/nudge.h"
 #include "engine/pooling.h"
 #include "engine/run_codes.h"
 #include "engine/tables.h"
@@ -684,51 +683,6 @@ float FullRunReuse::NewInformation(std::size_t k, int p, const TExpert* x) const
                            static_cast<std::size_t>(at)];
 }
 
-FullRunReuse::Foreseen FullRunReuse::KeyOf(const TItem* item, float low, float high) {
-    Foreseen f;
-    f.Low = std::bit_cast<std::uint32_t>(low);
-    f.High = std::bit_cast<std::uint32_t>(high);
-    f.Q = QuantileCount;
-    for (int k = 1; k <= QuantileCount + 1; ++k) f.Bins[k] = std::bit_cast<std::uint32_t>(BinProbabilities[k]);
-    f.Plain = NudgingOff();
-    f.Rounding = std::fegetround();
-    f.IsLog = IsLogItem(item);
-    return f;
-}
-
-bool FullRunReuse::Foreseen::Same(const Foreseen& other) const {
-    return Low == other.Low && High == other.High && Q == other.Q && Plain == other.Plain &&
-           Rounding == other.Rounding && IsLog == other.IsLog && std::equal(Bins, Bins + Q + 2, other.Bins);
-}
-
-bool FullRunReuse::OtherRange(const TItem* item, float& low, float& high) const {
-    // The other of the two experts at the item's ends, when its run is still to come.
-    if (rowLeftOut_ < 0) return false;
-    const TExpert* out = experts_[static_cast<std::size_t>(rowLeftOut_)];
-    const auto found = spans_.find(item);
-    if (found == spans_.end()) return false;
-    const Span& s = found->second;
-    const TExpert* next = nullptr;
-    float from = 0, to = 0;
-    if (s.LowBy == out && s.HighBy && s.HighBy != out) {
-        next = s.HighBy;
-        from = s.Low;
-        to = s.HighOfOthers;
-    } else if (s.HighBy == out && s.LowBy && s.LowBy != out) {
-        next = s.LowBy;
-        from = s.LowOfOthers;
-        to = s.High;
-    } else {
-        return false;
-    }
-    const auto at = positions_.find(next);
-    if (at == positions_.end() || at->second < rowLeftOut_) return false;
-    // The range that run finds, as ComputeIntrinsicRanges forms it from that span; whether it is
-    // is seen when it is taken.
-    float lo = 0, hi = 0;
-    return WidenedRange(item, true, from, to, low, high, lo, hi, IntrinsicRangeOvershoot) == RunOk;
-}
-
 bool FullRunReuse::ReadRows(const std::vector<int>& items) {
     rowsHold_ = false;
     if (slotAssessments_.empty()) return false;
@@ -997,63 +951,14 @@ int FullRunReuse::ComputeInformation() {
     int code = RunOk;
     if (ReadRows(slots)) {
         const auto row = static_cast<std::size_t>(rowExperts_);
-        const auto qs = static_cast<std::size_t>(q);
         std::vector<TAssessment* const*> rows;
         std::vector<float*> now;
-        std::vector<InformationAhead> ahead(rowSlots_.size());
-        aheadInformation_.assign(rowSlots_.size() * row, 0.0f);
-        aheadValues_.assign(rowSlots_.size() * row * qs, 0);
-        aheadFound_.assign(rowSlots_.size() * row, 0);
-        // The full run's places, one of them left out, as the rows' places in the table.
-        const std::size_t places = experts_.size();
-        const auto gap = static_cast<std::size_t>(rowLeftOut_ < 0 ? static_cast<int>(places) : rowLeftOut_);
         for (std::size_t r = 0; r < rowSlots_.size(); ++r) {
             rows.push_back(rows_.data() + r * row);
             now.push_back(rowInformation_.data() + r * row);
-            const TItem* item = ItemTable[slots[r]].get();
-            if (!item) continue;
-            InformationAhead& on = ahead[r];
-            on.Information = aheadInformation_.data() + r * row;
-            on.Values = aheadValues_.data() + r * row * qs;
-            on.Found = aheadFound_.data() + r * row;
-            if (const auto found = foreseen_.find(item);
-                found != foreseen_.end() && found->second.Same(KeyOf(item, item->IntrinsicLow, item->IntrinsicHigh))) {
-                const Foreseen& f = found->second;
-                for (std::size_t p = 0, e = 0; p < places; ++p) {
-                    if (p == gap) continue;
-                    on.Information[e] = f.Information[p];
-                    on.Found[e] = f.Found[p];
-                    std::copy_n(f.Values.data() + p * qs, qs, on.Values + e * qs);
-                    ++e;
-                }
-                on.Item = item;
-            } else if (OtherRange(item, on.Low, on.High)) {
-                on.Item = item;
-                on.Foresee = true;
-            }
         }
-        code = ComputeInformationOfRows(slots, rows, now, keep, &ahead);
+        code = ComputeInformationOfRows(slots, rows, now, keep);
         rowsHold_ = code == RunOk;
-        for (std::size_t r = 0; r < ahead.size(); ++r) {
-            const InformationAhead& on = ahead[r];
-            if (!on.Item) continue;
-            if (!on.Foresee || code != RunOk) {
-                foreseen_.erase(on.Item);
-                continue;
-            }
-            Foreseen f = KeyOf(on.Item, on.Low, on.High);
-            f.Information.assign(places, 0.0f);
-            f.Values.assign(places * qs, 0);
-            f.Found.assign(places, 0);
-            for (std::size_t p = 0, e = 0; p < places; ++p) {
-                if (p == gap) continue;
-                f.Information[p] = on.Information[e];
-                f.Found[p] = on.Found[e];
-                std::copy_n(on.Values + e * qs, qs, f.Values.data() + p * qs);
-                ++e;
-            }
-            foreseen_[on.Item] = std::move(f);
-        }
     } else {
         code = ComputeInformationOfItems(slots, keep);
     }

@@ -269,29 +269,6 @@ private:
     // The last ComputeInformation wrote a finite information to every assessment it reached.
     bool computedFinite_ = false;
     bool ReadRows(const std::vector<int>& items);
-    // An item's range moves in two left-out runs when one expert alone gives its lowest first
-    // quantile and another alone its highest last one: the first of the two runs also forms the
-    // information on the range the second will find, which the second takes. Kept by item with
-    // everything else it depends on, the experts' entries by their places in experts_.
-    struct Foreseen {
-        std::uint32_t Low = 0, High = 0;
-        int Q = 0;
-        std::uint32_t Bins[MaxQuantileCount + 2] = {};
-        bool Plain = false;  // NudgingOff
-        int Rounding = 0;
-        bool IsLog = false;
-        std::vector<float> Information;
-        std::vector<std::uint32_t> Values;
-        std::vector<char> Found;
-        bool Same(const Foreseen& other) const;
-    };
-    std::unordered_map<const TItem*, Foreseen> foreseen_;
-    // The information ahead of each row of the last ComputeInformation, by expert in the table.
-    std::vector<float> aheadInformation_;
-    std::vector<std::uint32_t> aheadValues_;
-    std::vector<char> aheadFound_;
-    static Foreseen KeyOf(const TItem* item, float low, float high);
-    bool OtherRange(const TItem* item, float& low, float& high) const;
     float NewInformation(std::size_t k, int p, const TExpert* x) const;
     std::vector<std::uint16_t> fullMap_;
     // Since the full run: the slots the map no longer reaches and those computed anew (false

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -155,55 +153,6 @@ TEST_F(InformationTest, EachAssessmentIsKeptAsItWasBeforeItsItemIsComputedAnew) 
         EXPECT_NE(AssessmentAt(1, 1)->Information, first) << "the wider range is computed";
     }
     RunThreadCount = 0;
-}
-
-// Information formed ahead on another range, while the range now is computed, must be what the
-// plain computation gives once the item has that range; a later computation takes it only for an
-// assessment whose quantiles are those it was formed from, and computes any other anew.
-TEST_F(InformationTest, InformationFormedAheadIsThePlainInformationOnThatRange) {
-    for (const char* scale : {"UNI", "LOG"}) {
-        SCOPED_TRACE(scale);
-        ResetGlobals();
-        SetLevels({5, 50, 95});
-        TwoItems(scale);
-        const std::vector<int> slots = {1, 3};
-        std::vector<TAssessment*> row = {AssessmentAt(1, 1), AssessmentAt(1, 3)};
-        const std::vector<TAssessment* const*> rows = {&row[0], &row[1]};
-        float now[2] = {}, information[2] = {};
-        std::uint32_t values[2][3] = {};
-        char found[2] = {};
-        const std::vector<float*> written = {&now[0], &now[1]};
-        std::vector<InformationAhead> ahead(2);
-        for (std::size_t t = 0; t < 2; ++t)
-            ahead[t] = {ItemTable[slots[t]].get(), true, 0.25f, 80.5f, &information[t], values[t], &found[t]};
-        const auto none = [](int, TAssessment&) {};
-        ASSERT_EQ(ComputeInformationOfRows(slots, rows, written, none, &ahead), RunOk);
-        const float plainNow = ItemInformation(1, 1);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(now[0]), std::bit_cast<std::uint32_t>(plainNow));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(AssessmentAt(1, 1)->Information),
-                  std::bit_cast<std::uint32_t>(plainNow));
-
-        for (const int i : slots) {
-            ItemTable[i]->IntrinsicLow = 0.25f;
-            ItemTable[i]->IntrinsicHigh = 80.5f;
-        }
-        AssessmentAt(1, 3)->Values[2] = 6.5f;  // no longer the quantiles item 3's was formed from
-        const float plain[2] = {ItemInformation(1, 1), ItemInformation(1, 3)};
-        ASSERT_EQ(found[0], 1);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(information[0]), std::bit_cast<std::uint32_t>(plain[0]));
-        EXPECT_NE(information[1], plain[1]);
-        for (std::size_t t = 0; t < 2; ++t) {
-            ahead[t].Foresee = false;
-            row[t]->Information = -1;
-            row[t]->Values[0] = row[t]->Values[4] = 0;
-        }
-        ASSERT_EQ(ComputeInformationOfRows(slots, rows, written, none, &ahead), RunOk);
-        for (std::size_t t = 0; t < 2; ++t) {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(row[t]->Information), std::bit_cast<std::uint32_t>(plain[t])) << t;
-            EXPECT_EQ(row[t]->Values[0], 0.25f) << t;
-            EXPECT_EQ(row[t]->Values[4], 80.5f) << t;
-        }
-    }
 }
 
 // The means of the left-out runs take terms out of the full run's sums. That gives the plain sum of
