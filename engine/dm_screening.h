@@ -41,10 +41,17 @@ struct ScreenPoints {
         std::uint32_t Low = 0, High = 0;  // the range they were formed on
         bool Usable = false;              // no point is zero, so the points sort as any subset sorts
         std::vector<int> Positions;       // the experts, as places among the full run's data experts
-        std::vector<int> AtPosition;      // where each place is among them, or -1
-        std::vector<char> Bad;            // their points do not ascend or are not finite
-        std::vector<double> Points;       // Q+2 per expert
-        std::vector<double> Pieces;       // what each expert adds to the CDF's sums at its points
+        // For each place, where it is among them (-1: not there) and where its pieces are laid out
+        // (Place), or Unusable when its points are bad: what a run reads of an expert, in one place.
+        struct Where {
+            std::int32_t At = -1;
+            std::uint32_t Place = 0;
+        };
+        static constexpr std::uint32_t Unusable = ~std::uint32_t{0};
+        std::vector<Where> AtPosition;
+        std::vector<char> Bad;       // their points do not ascend or are not finite
+        std::vector<double> Points;  // Q+2 per expert
+        std::vector<double> Pieces;  // what each expert adds to the CDF's sums at its points
         // Where each expert's pieces and ends are in Pieces and EndOf: in the order the experts were
         // added when they were last laid out, so that adding them reads memory in order.
         std::vector<std::uint32_t> Place;
