@@ -368,15 +368,19 @@ namespace {
 
 // The points of an answer a of item i on the screening's scale into points[0..Q+1]: false when
 // they do not ascend or are not finite.
+bool Ascending(const double* points, int q) {
+    for (int k = 1; k <= q + 1; ++k)
+        if (!(points[k] > points[k - 1]) || !std::isfinite(points[k])) return false;
+    return true;
+}
+
 bool AnswerPoints(const TItem& item, const TAssessment& a, double* points) {
     const int q = QuantileCount;
     const bool isLog = IsLogItem(&item);
     points[0] = PoolScale(item.IntrinsicLow, isLog);
     for (int k = 1; k <= q; ++k) points[k] = PoolScale(NudgeIntegral(a.Values[k]), isLog);
     points[q + 1] = PoolScale(item.IntrinsicHigh, isLog);
-    for (int k = 1; k <= q + 1; ++k)
-        if (!(points[k] > points[k - 1]) || !std::isfinite(points[k])) return false;
-    return true;
+    return Ascending(points, q);
 }
 
 double WeightOf(const ScreenWeights& weights, int e, int i) {
@@ -549,11 +553,18 @@ bool EndsApart(const std::vector<double>& ends) {
 }
 
 // Forms the points of seed item i (in slot s) of the full run's experts who answered it validly.
+// Only the first and last point of each answer, the item's range, change when the range does:
+// the others are taken over from the points known before when they come from the same answers,
+// and with them, when the same answers are bad, the order of the ends.
 void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int s) {
     const TItem* item = ItemTable[i].get();
     const int q = QuantileCount;
+    const auto width = static_cast<std::size_t>(q + 2);
+    const bool isLog = IsLogItem(item);
+    const ScreenPoints::Item before = std::move(known);
     known = {};
     known.Built = true;
+    known.Log = isLog;
     known.Low = std::bit_cast<std::uint32_t>(item->IntrinsicLow);
     known.High = std::bit_cast<std::uint32_t>(item->IntrinsicHigh);
     known.Usable = true;
@@ -565,14 +576,32 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
         known.AtPosition[p] = {static_cast<std::int32_t>(t), static_cast<std::uint32_t>(t)};
     }
     known.Bad.assign(n, 0);
-    known.Points.assign(n * static_cast<std::size_t>(q + 2), 0.0);
+    known.Values.assign(n * static_cast<std::size_t>(q), 0.0f);
+    known.Points.assign(n * width, 0.0);
     known.Pieces.assign(n * PieceWidth(q), 0.0);
+    const bool same = before.Built && before.Log == isLog && before.Positions == known.Positions &&
+                      before.Values.size() == known.Values.size() && before.Ends.size() >= 2;
+    bool sameEnds = same;
+    const double low = PoolScale(item->IntrinsicLow, isLog);
+    const double high = PoolScale(item->IntrinsicHigh, isLog);
     std::vector<std::pair<double, std::uint32_t>> sorted;
-    sorted.reserve(n * static_cast<std::size_t>(q + 2));
+    sorted.reserve(n * width);
     for (std::size_t t = 0; t < n; ++t) {
-        const TExpert* x = reuse.ExpertAt(known.Positions[t]);
-        double* points = &known.Points[t * static_cast<std::size_t>(q + 2)];
-        if (!AnswerPoints(*item, *x->Assessments[static_cast<std::size_t>(s)], points)) {
+        const TAssessment& a = *reuse.ExpertAt(known.Positions[t])->Assessments[static_cast<std::size_t>(s)];
+        float* values = &known.Values[t * static_cast<std::size_t>(q)];
+        std::copy_n(a.Values + 1, q, values);
+        double* points = &known.Points[t * width];
+        points[0] = low;
+        if (same && std::memcmp(values, &before.Values[t * static_cast<std::size_t>(q)], sizeof(float) * q) == 0)
+            std::copy_n(&before.Points[t * width + 1], q, points + 1);
+        else
+            for (int k = 1; k <= q; ++k) points[k] = PoolScale(NudgeIntegral(a.Values[k]), isLog);
+        points[q + 1] = high;
+        // The inner points of the answers that are not bad lie strictly between the range's ends.
+        if (sameEnds && (std::memcmp(points + 1, &before.Points[t * width + 1], sizeof(double) * q) != 0 ||
+                         before.Bad[t] != !Ascending(points, q)))
+            sameEnds = false;
+        if (!Ascending(points, q)) {
             known.Bad[t] = 1;
             ScreenPoints::Item::Where& where = known.AtPosition[static_cast<std::size_t>(known.Positions[t])];
             if (where.At == static_cast<std::int32_t>(t)) where.Place = ScreenPoints::Item::Unusable;
@@ -581,16 +610,31 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
         FormPieces(points, q, &known.Pieces[t * PieceWidth(q)]);
         for (int k = 0; k <= q + 1; ++k) {
             if (points[k] == 0) known.Usable = false;
-            sorted.emplace_back(points[k], static_cast<std::uint32_t>(t * (q + 2) + k));
+            sorted.emplace_back(points[k], static_cast<std::uint32_t>(t * width + k));
         }
     }
-    // The points carry no zero and no NaN (else they are not used), so the ends come in the order
-    // sorting them gives; each point's end is the one equal to it, where a search would find it.
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    known.EndOf.assign(n * static_cast<std::size_t>(q + 2), 0);
-    for (const auto& [v, origin] : sorted) {
-        if (known.Ends.empty() || known.Ends.back() != v) known.Ends.push_back(v);
-        known.EndOf[origin] = static_cast<std::uint32_t>(known.Ends.size() - 1);
+    known.EndOf.assign(n * width, 0);
+    if (sameEnds) {
+        known.Ends = before.Ends;
+        known.Ends.front() = low;
+        known.Ends.back() = high;
+        const auto last = static_cast<std::uint32_t>(known.Ends.size() - 1);
+        for (std::size_t t = 0; t < n; ++t) {
+            if (known.Bad[t]) continue;
+            std::uint32_t* ends = &known.EndOf[t * width];
+            std::copy_n(&before.EndOf[before.Place[t] * width], width, ends);
+            ends[0] = 0;
+            ends[q + 1] = last;
+        }
+    } else {
+        // The points carry no zero and no NaN (else they are not used), so the ends come in the
+        // order sorting them gives; each point's end is the one equal to it, where a search would
+        // find it.
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [v, origin] : sorted) {
+            if (known.Ends.empty() || known.Ends.back() != v) known.Ends.push_back(v);
+            known.EndOf[origin] = static_cast<std::uint32_t>(known.Ends.size() - 1);
+        }
     }
     known.EndsApart = EndsApart(known.Ends);
     known.Place.resize(n);

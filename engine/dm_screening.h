@@ -50,6 +50,8 @@ struct ScreenPoints {
         static constexpr std::uint32_t Unusable = ~std::uint32_t{0};
         std::vector<Where> AtPosition;
         std::vector<char> Bad;       // their points do not ascend or are not finite
+        bool Log = false;            // on the log scale
+        std::vector<float> Values;   // the answers the points were formed from, Q per expert
         std::vector<double> Points;  // Q+2 per expert
         std::vector<double> Pieces;  // what each expert adds to the CDF's sums at its points
         // Where each expert's pieces and ends are in Pieces and EndOf: in the order the experts were
