@@ -495,9 +495,10 @@ struct Ranked {
 // 1..ExpertCount in that order (order), into experts[0..count-1]; nothing when they are not those
 // GatherFrom reads. When many come out of the order their pieces are laid out in, they are laid
 // out again.
+// The order is full.Order without the expert left out (FollowOrder).
 std::optional<bool> GatherInOrder(ScreenPoints::Item& known, int leftOut, int i, const ScreenWeights& weights,
-                                  const std::vector<Ranked>& order, std::vector<ItemExpert>& experts,
-                                  std::size_t& count) {
+                                  const std::vector<Ranked>& order, const ScreenPoints& full,
+                                  std::vector<ItemExpert>& experts, std::size_t& count) {
     const int q = QuantileCount;
     const std::size_t places = known.AtPosition.size();
     std::size_t expected = known.Positions.size();
@@ -514,20 +515,14 @@ std::optional<bool> GatherInOrder(ScreenPoints::Item& known, int leftOut, int i,
     // them anew each time: the order does not stay from one to the next.
     std::size_t back = 0;
     std::uint32_t last = 0;
-    const ScreenPoints::Item::Where* where = known.AtPosition.data();
-    for (std::size_t j = 0; j < order.size(); ++j) {
-        const Ranked& r = order[j];
-        // The places come in the order of the calibrations, not of memory.
-        if (j + Ahead < order.size() && order[j + Ahead].Place < places)
-            __builtin_prefetch(&where[order[j + Ahead].Place]);
-        if (r.Place >= places) continue;
-        const int t = where[r.Place].At;
-        if (t < 0) continue;
+    const auto take = [&](const Ranked& r, ScreenPoints::Item::Where where) {
+        const int t = where.At;
+        if (t < 0) return;
         ++seen;
         const double weight = weights.ItemWeights ? WeightOf(weights, r.Expert, i) : r.Weight;
-        const std::uint32_t place = where[r.Place].Place;
+        const std::uint32_t place = where.Place;
         if (!(weight >= 0) || !std::isfinite(weight) || place == ScreenPoints::Item::Unusable) ok = false;
-        if (!ok || !(weight > 0) || count == known.Positions.size()) continue;
+        if (!ok || !(weight > 0) || count == known.Positions.size()) return;
         back += place < last;
         last = place;
         out[count++] = {static_cast<std::uint32_t>(t),
@@ -536,13 +531,62 @@ std::optional<bool> GatherInOrder(ScreenPoints::Item& known, int leftOut, int i,
                         &known.Points[static_cast<std::size_t>(t) * static_cast<std::size_t>(q + 2)],
                         &known.Pieces[place * PieceWidth(q)],
                         &known.EndOf[place * static_cast<std::size_t>(q + 2)]};
+    };
+    // The places come in the order of the calibrations, not of memory: laid out in that order
+    // once, they are read in order while it stays.
+    const std::vector<std::size_t>& sorted = full.Order;
+    if (known.ByOrderVersion != full.OrderVersion) {
+        known.ByOrder.resize(sorted.size());
+        for (std::size_t j = 0; j < sorted.size(); ++j)
+            known.ByOrder[j] = sorted[j] < places ? known.AtPosition[sorted[j]] : ScreenPoints::Item::Where{};
+        known.ByOrderVersion = full.OrderVersion;
     }
+    std::size_t r = 0;
+    for (std::size_t j = 0; j < sorted.size(); ++j)
+        if (static_cast<int>(sorted[j]) != leftOut) take(order[r++], known.ByOrder[j]);
     if (seen != expected) {
         count = 0;
         return std::nullopt;
     }
-    if (ok && leftOut >= 0 && back > count / 64) PlaceInOrder(known, {experts.data(), count});
+    if (ok && leftOut >= 0 && back > count / 64) {
+        PlaceInOrder(known, {experts.data(), count});
+        known.ByOrderVersion = 0;
+    }
     return ok;
+}
+
+// Makes known's Order one that gives order without the expert at place leftOut (-1: none). The one
+// left out goes back after the nearest expert before it in the order before that this run sorts,
+// where the runs that do not leave it out sort it while its calibration stays.
+void FollowOrder(ScreenPoints& known, const std::vector<Ranked>& order, int leftOut) {
+    const std::size_t out = leftOut >= 0 ? static_cast<std::size_t>(leftOut) : ~std::size_t{0};
+    std::size_t r = 0;
+    bool same = true;
+    for (const std::size_t p : known.Order) {
+        if (p == out) continue;
+        same = same && r < order.size() && order[r].Place == p;
+        ++r;
+    }
+    if (same && r == order.size()) return;
+    std::vector<char> sorted;
+    for (const Ranked& x : order) {
+        if (x.Place >= sorted.size()) sorted.resize(x.Place + 1, 0);
+        sorted[x.Place] = 1;
+    }
+    const auto at = std::find(known.Order.begin(), known.Order.end(), out);
+    auto before = at;
+    while (before != known.Order.begin() && !(*(before - 1) < sorted.size() && sorted[*(before - 1)])) --before;
+    std::vector<std::size_t> next;
+    next.reserve(order.size() + 1);
+    const bool back = leftOut >= 0 && at != known.Order.end();
+    if (back && before == known.Order.begin()) next.push_back(out);
+    for (const Ranked& x : order) {
+        next.push_back(x.Place);
+        if (back && before != known.Order.begin() && x.Place == *(before - 1)) next.push_back(out);
+    }
+    if (leftOut >= 0 && !back) next.push_back(out);
+    known.Order = std::move(next);
+    ++known.OrderVersion;
 }
 
 // Ends this close are told apart by the pooling's tolerance, not by their values.
@@ -647,10 +691,12 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
 // at every end, plain = true), Retry when a cell shared by levels (blocks = true) is undecided and
 // each level is to have its own. known: its points from a left-out run before, if usable; then
 // with the pieces, from: how a run before went (it starts where it reaches the same state), and
-// record: how this one goes, but for its cells.
+// record: how this one goes, but for its cells. order: the data experts sorted by calibration, which
+// is full's Order without the one left out.
 Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights& weights, Cell* cells, bool plain,
                     bool blocks, ScreenPoints::Item* known, int leftOut, const ScreenTrace* from = nullptr,
-                    ScreenTrace* record = nullptr, const std::vector<Ranked>* order = nullptr) {
+                    ScreenTrace* record = nullptr, const std::vector<Ranked>* order = nullptr,
+                    const ScreenPoints* full = nullptr) {
     const TItem* item = ItemTable[i].get();
     const int q = QuantileCount;
     const bool isLog = IsLogItem(item);
@@ -660,9 +706,9 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
     std::size_t gatheredCount = 0;
     std::vector<double> own;
     ItemPoints store;
-    const std::optional<bool> inOrder = known && order ? GatherInOrder(*known, leftOut, i, weights, *order, gathered,
-                                                                       gatheredCount)
-                                                       : std::nullopt;
+    const std::optional<bool> inOrder = known && order && full ? GatherInOrder(*known, leftOut, i, weights, *order,
+                                                                               *full, gathered, gatheredCount)
+                                                               : std::nullopt;
     if (!inOrder) {
         gathered.clear();
         if (!(known ? GatherFrom(*known, leftOut, i, weights, gathered) : Gather(i, weights, gathered, own, store)))
@@ -1083,6 +1129,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
         ranked.push_back({e, static_cast<std::size_t>(leftOut >= 0 && e - 1 >= leftOut ? e : e - 1),
                           weights.Calibration[e], weights.ItemWeights ? 0.0 : weights.Raw[e]});
     const std::vector<Ranked>* inOrder = ranked.empty() ? nullptr : &ranked;
+    if (inOrder) FollowOrder(*known, ranked, leftOut);
     ForEachTask(static_cast<int>(seeds.size()), [&](int, int task) {
         const int i = seeds[static_cast<std::size_t>(task)];
         Cell* at = &cells[static_cast<std::size_t>(task) * count];
@@ -1105,15 +1152,15 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
             record->Deeper = false;
         }
         Screened done = ScreenItem(i, levels, weights, at, false, Sharing != CellSharing::Apart, points, leftOut,
-                                   points && TracesTaken ? points->Trace.get() : nullptr, record, inOrder);
+                                   points && TracesTaken ? points->Trace.get() : nullptr, record, inOrder, known);
         if (record && record->Deeper) {
             record->Cells.assign(std::make_reverse_iterator(at + count), std::make_reverse_iterator(at));
             std::swap(points->Trace, points->Spare);
         }
         if (done == Screened::Retry || (done == Screened::Yes && Sharing == CellSharing::Retried))
-            done = ScreenItem(i, levels, weights, at, false, false, points, leftOut, nullptr, nullptr, inOrder);
+            done = ScreenItem(i, levels, weights, at, false, false, points, leftOut, nullptr, nullptr, inOrder, known);
         if (done == Screened::Plain)
-            done = ScreenItem(i, levels, weights, at, true, false, points, leftOut, nullptr, nullptr, inOrder);
+            done = ScreenItem(i, levels, weights, at, true, false, points, leftOut, nullptr, nullptr, inOrder, known);
         ok[static_cast<std::size_t>(task)] = done == Screened::Yes;
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};

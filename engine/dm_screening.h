@@ -49,6 +49,10 @@ struct ScreenPoints {
         };
         static constexpr std::uint32_t Unusable = ~std::uint32_t{0};
         std::vector<Where> AtPosition;
+        // AtPosition in the order of ScreenPoints::Order as it was at ByOrderVersion (0: none), which
+        // the runs read in order.
+        std::vector<Where> ByOrder;
+        std::uint64_t ByOrderVersion = 0;
         std::vector<char> Bad;       // their points do not ascend or are not finite
         bool Log = false;            // on the log scale
         std::vector<float> Values;   // the answers the points were formed from, Q per expert
@@ -73,6 +77,10 @@ struct ScreenPoints {
     bool NudgingOff = false;
     std::vector<float> Bins;  // the bin probabilities the pieces were formed with
     std::vector<Item> Slots;  // by assessment slot
+    // The full run's data experts, as places, in an order that the sort by calibration of each run
+    // gives but for the expert it leaves out, if any; a new OrderVersion with each change.
+    std::vector<std::size_t> Order;
+    std::uint64_t OrderVersion = 0;
     // The calibration of each count the levels' hits came to (the seed items, the count it is
     // scored on, the hits per bin), which the runs mostly come to again; with what else it was found
     // from (the quantiles, the bins, the power, the table choice and the rounding).
