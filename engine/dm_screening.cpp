@@ -108,15 +108,13 @@ struct ItemPoints {
 };
 
 // What an expert with points[0..Q+1] adds to the CDF's sums per unit of weight: at each point the
-// change of the intercept (from points[0]) and of the slope, then the sizes the bound of their
+// change of the intercept (from points[0]) and of the slope, side by side, then the sizes the bound of their
 // rounding reads, the sum of |intercept| + mass below + 1 over the bins and that of |slope|.
 std::size_t PieceWidth(int q) {
     return 2 * static_cast<std::size_t>(q + 2) + 2;
 }
 
 void FormPieces(const double* points, int q, double* out) {
-    double* cuts = out;
-    double* slopes = out + q + 2;
     double before = 0;
     double lastCut = 0;
     double lastSlope = 0;
@@ -126,16 +124,16 @@ void FormPieces(const double* points, int q, double* out) {
         const double p0 = points[k - 1] - points[0];
         const double slope = BinProbabilities[k] / (points[k] - points[k - 1]);
         const double cut = before - slope * p0;
-        cuts[k - 1] = cut - lastCut;
-        slopes[k - 1] = slope - lastSlope;
+        out[2 * k - 2] = cut - lastCut;
+        out[2 * k - 1] = slope - lastSlope;
         size += std::fabs(cut) + before + 1;
         steep += std::fabs(slope);
         lastCut = cut;
         lastSlope = slope;
         before += BinProbabilities[k];
     }
-    cuts[q + 1] = before - lastCut;
-    slopes[q + 1] = -lastSlope;
+    out[2 * q + 2] = before - lastCut;
+    out[2 * q + 3] = -lastSlope;
     out[2 * q + 4] = size;
     out[2 * q + 5] = steep;
 }
@@ -288,7 +286,9 @@ public:
     void AddSums(double weight, const double* pieces, const std::uint32_t* index, int q, Pair* added) {
         const int n = q + 2;
         for (int k = 0; k < n; ++k) {
-            added[k] = Pair{weight * pieces[k], weight * pieces[n + k]};
+            Pair piece;
+            std::memcpy(&piece, pieces + 2 * k, sizeof piece);
+            added[k] = weight * piece;
             sums_[index[k]] += added[k];
             blockSums_[index[k] / Block] += added[k];
         }
@@ -360,7 +360,7 @@ struct ScreenTrace {
     std::vector<Expert> Experts;           // the bytes of ItemExpert's At, Calibration and Weight
     std::vector<Mark> Marks;
     std::vector<PiecewiseCdf::Cursor> Cursors;  // those of each mark
-    std::vector<Cell> Cells;                    // from the top, as the run left them
+    std::vector<Cell> Cells;                    // as the run left them, the top level last
     bool Deeper = false;  // the next runs will likely take over more from this one than from the one before
 };
 
@@ -897,7 +897,8 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
             total = mark.Total;
             levelsRead = mark.LevelsRead;
             expertsRead = mark.ExpertsRead;
-            for (std::size_t j = 0; j < mark.Level; ++j) cells[count - 1 - j] = from->Cells[j];
+            std::copy(from->Cells.end() - static_cast<std::ptrdiff_t>(mark.Level), from->Cells.end(),
+                      cells + (count - mark.Level));
             if (record->Deeper) {
                 record->Marks.assign(from->Marks.begin(), from->Marks.begin() + static_cast<std::ptrdiff_t>(reached));
                 record->Cursors.assign(from->Cursors.begin(),
@@ -1154,7 +1155,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
         Screened done = ScreenItem(i, levels, weights, at, false, Sharing != CellSharing::Apart, points, leftOut,
                                    points && TracesTaken ? points->Trace.get() : nullptr, record, inOrder, known);
         if (record && record->Deeper) {
-            record->Cells.assign(std::make_reverse_iterator(at + count), std::make_reverse_iterator(at));
+            record->Cells.assign(at, at + count);
             std::swap(points->Trace, points->Spare);
         }
         if (done == Screened::Retry || (done == Screened::Yes && Sharing == CellSharing::Retried))
