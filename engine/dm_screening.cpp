@@ -338,7 +338,6 @@ struct ScreenTrace {
         std::uint32_t At;  // among the slot's experts
         std::uint32_t Calibration;
         std::uint64_t Weight;
-        bool operator==(const Expert&) const = default;
     };
     static_assert(sizeof(Expert) == 16 && offsetof(ItemExpert, At) == offsetof(Expert, At) &&
                   offsetof(ItemExpert, Calibration) == offsetof(Expert, Calibration) &&
