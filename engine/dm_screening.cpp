@@ -896,8 +896,10 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
             total = mark.Total;
             levelsRead = mark.LevelsRead;
             expertsRead = mark.ExpertsRead;
-            std::copy(from->Cells.end() - static_cast<std::ptrdiff_t>(mark.Level), from->Cells.end(),
-                      cells + (count - mark.Level));
+            // Cell by cell: a memmove of these was found several times slower.
+            const Cell* highest = from->Cells.data() + from->Cells.size() - 1;
+            for (std::size_t j = 0; j < mark.Level; ++j)
+                cells[count - 1 - j] = highest[-static_cast<std::ptrdiff_t>(j)];
             if (record->Deeper) {
                 record->Marks.assign(from->Marks.begin(), from->Marks.begin() + static_cast<std::ptrdiff_t>(reached));
                 record->Cursors.assign(from->Cursors.begin(),
