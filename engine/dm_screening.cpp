@@ -5,10 +5,12 @@
 #include <cfenv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "engine/calibration.h"
@@ -88,10 +90,11 @@ double Slack(double lo, double hi, bool isLog) {
 }
 
 // An expert's answer on the item; its points and their places among the item's ends are kept
-// apart, so that ordering the experts moves no more than this.
+// apart, so that ordering the experts moves no more than this. The first three are laid out as a
+// trace keeps them (ScreenTrace::Expert), so that the two compare as plain bytes.
 struct ItemExpert {
-    float Calibration;
     std::uint32_t At;  // among the experts of the item's known points, when it has them
+    float Calibration;
     double Weight;
     const double* Points;
     const double* Pieces;       // FormPieces of the points
@@ -105,15 +108,13 @@ struct ItemPoints {
 };
 
 // What an expert with points[0..Q+1] adds to the CDF's sums per unit of weight: at each point the
-// change of the intercept (from points[0]) and of the slope, then the sizes the bound of their
+// change of the intercept (from points[0]) and of the slope, side by side, then the sizes the bound of their
 // rounding reads, the sum of |intercept| + mass below + 1 over the bins and that of |slope|.
 std::size_t PieceWidth(int q) {
     return 2 * static_cast<std::size_t>(q + 2) + 2;
 }
 
 void FormPieces(const double* points, int q, double* out) {
-    double* cuts = out;
-    double* slopes = out + q + 2;
     double before = 0;
     double lastCut = 0;
     double lastSlope = 0;
@@ -123,16 +124,16 @@ void FormPieces(const double* points, int q, double* out) {
         const double p0 = points[k - 1] - points[0];
         const double slope = BinProbabilities[k] / (points[k] - points[k - 1]);
         const double cut = before - slope * p0;
-        cuts[k - 1] = cut - lastCut;
-        slopes[k - 1] = slope - lastSlope;
+        out[2 * k - 2] = cut - lastCut;
+        out[2 * k - 1] = slope - lastSlope;
         size += std::fabs(cut) + before + 1;
         steep += std::fabs(slope);
         lastCut = cut;
         lastSlope = slope;
         before += BinProbabilities[k];
     }
-    cuts[q + 1] = before - lastCut;
-    slopes[q + 1] = -lastSlope;
+    out[2 * q + 2] = before - lastCut;
+    out[2 * q + 3] = -lastSlope;
     out[2 * q + 4] = size;
     out[2 * q + 5] = steep;
 }
@@ -145,26 +146,28 @@ void FormPieces(const double* points, int q, double* out) {
 // at a time when it goes far, as from the first end) instead of searching all ends again. The sums are formed in
 // another order than the plain loop's, so each value carries a bound of its rounding error, which the quantile
 // intervals are widened by.
+// Two reals side by side, added as one.
+using Pair = double __attribute__((vector_size(16)));
+
 class PiecewiseCdf {
 public:
     // Where the sums are kept: the items screened one after another on a thread reuse it.
     struct Store {
-        std::vector<double> At, Cut, Slope, BlockCut, BlockSlope;
+        std::vector<double> At;
+        std::vector<Pair> Sums, BlockSums;
     };
 
     // at: AtOf(ends), if known; else it is formed in the store.
     PiecewiseCdf(const std::vector<double>& ends, const std::vector<double>* at, int cursors, Store& store)
-        : ends_(ends), m_(ends.size()), cut_(store.Cut), slope_(store.Slope), blockCut_(store.BlockCut),
-          blockSlope_(store.BlockSlope), cursors_(static_cast<std::size_t>(cursors)) {
+        : ends_(ends), m_(ends.size()), sums_(store.Sums), blockSums_(store.BlockSums),
+          cursors_(std::min(static_cast<std::size_t>(cursors), MostCursors)), pairs_((cursors_ + 1) / 2) {
         if (!at) {
             AtOf(ends, store.At);
             at = &store.At;
         }
         at_ = at->data();
-        cut_.assign(m_, 0.0);
-        slope_.assign(m_, 0.0);
-        blockCut_.assign(m_ / Block + 1, 0.0);
-        blockSlope_.assign(m_ / Block + 1, 0.0);
+        sums_.assign(m_, Pair{});
+        blockSums_.assign(m_ / Block + 1, Pair{});
     }
 
     // Positions from the first end, where they are smallest (the ends are exact there).
@@ -175,8 +178,35 @@ public:
 
     // Adds weight x the CDF of an expert with the given pieces (FormPieces) at its points (indices
     // into the ends; its first point is the first end).
-    void Add(double weight, const double* pieces, const std::size_t* index, int q) {
-        for (int k = 0; k <= q + 1; ++k) Put(index[k], weight * pieces[k], weight * pieces[q + 2 + k]);
+    void Add(double weight, const double* pieces, const std::uint32_t* index, int q) {
+        const int n = q + 2;
+        Pair added[MaxQuantileCount + 2];
+        AddSums(weight, pieces, index, q, added);
+        // A cursor takes each point as 1 or 0 x its pieces, as it lies below it or not, the points one
+        // after another; two cursors side by side, in registers, and without a branch (where the
+        // cursors stand against the points differs from expert to expert).
+        Pair pointAt[MaxQuantileCount + 2];
+        Pair cutOf[MaxQuantileCount + 2];
+        Pair slopeOf[MaxQuantileCount + 2];
+        for (int k = 0; k < n; ++k) {
+            pointAt[k] = Pair{} + static_cast<double>(index[k]);
+            cutOf[k] = Pair{} + added[k][0];
+            slopeOf[k] = Pair{} + added[k][1];
+        }
+        const PairBits one = PairBits{} + std::bit_cast<std::int64_t>(1.0);
+        for (std::size_t p = 0; p < pairs_; ++p) {
+            const Pair at = posAt_[p];
+            Pair cut = cursorCut_[p];
+            Pair slope = cursorSlope_[p];
+            for (int k = 0; k < n; ++k) {
+                const Pair in = reinterpret_cast<Pair>((pointAt[k] < at) & one);
+                cut += in * cutOf[k];
+                slope += in * slopeOf[k];
+            }
+            cursorCut_[p] = cut;
+            cursorSlope_[p] = slope;
+        }
+        steps_ += n * (4 + 2 * static_cast<long>(cursors_));
         magnitude_ += weight * (pieces[2 * q + 4] + pieces[2 * q + 5] * at_[m_ - 1]);
     }
 
@@ -190,23 +220,24 @@ public:
     // The smallest position whose CDF reaches target, by linear interpolation between the ends,
     // found from where cursor c stood: any two ends whose CDF values bracket the target serve.
     double Inverse(double target, int c) {
-        Cursor& at = cursors_[static_cast<std::size_t>(c)];
+        const auto u = static_cast<std::size_t>(c);
+        Cursor at = CursorAt(u);
         long steps = 0;
         // Forward while the end at pos lies below target: ends 0..pos-1 lie below it.
         while (at.Pos < m_) {
             const std::size_t b = at.Pos / Block;
             if (at.Pos % Block == 0 && at.Pos + Block <= m_) {
                 const std::size_t last = at.Pos + Block - 1;
-                if ((at.Cut + blockCut_[b]) + (at.Slope + blockSlope_[b]) * at_[last] < target) {
-                    at.Cut += blockCut_[b];
-                    at.Slope += blockSlope_[b];
+                if ((at.Cut + blockSums_[b][0]) + (at.Slope + blockSums_[b][1]) * at_[last] < target) {
+                    at.Cut += blockSums_[b][0];
+                    at.Slope += blockSums_[b][1];
                     at.Pos += Block;
                     ++steps;
                     continue;
                 }
             }
-            const double cut = at.Cut + cut_[at.Pos];
-            const double slope = at.Slope + slope_[at.Pos];
+            const double cut = at.Cut + sums_[at.Pos][0];
+            const double slope = at.Slope + sums_[at.Pos][1];
             if (!(cut + slope * at_[at.Pos] < target)) break;
             at.Cut = cut;
             at.Slope = slope;
@@ -217,16 +248,17 @@ public:
         while (at.Pos > 0) {
             if (at.Cut + at.Slope * at_[at.Pos - 1] < target) break;
             --at.Pos;
-            at.Cut -= cut_[at.Pos];
-            at.Slope -= slope_[at.Pos];
+            at.Cut -= sums_[at.Pos][0];
+            at.Slope -= sums_[at.Pos][1];
             ++steps;
         }
         steps_ += 2 * steps;
+        SetCursor(u, at);
         const std::size_t pos = at.Pos;
         if (pos == 0) return ends_[0];
         if (pos == m_) return ends_[m_ - 1];
         const double c0 = at.Cut + at.Slope * at_[pos - 1];
-        const double c1 = (at.Cut + cut_[pos]) + (at.Slope + slope_[pos]) * at_[pos];
+        const double c1 = (at.Cut + sums_[pos][0]) + (at.Slope + sums_[pos][1]) * at_[pos];
         if (!(c1 > c0)) return ends_[pos];
         return ends_[pos - 1] + (target - c0) / (c1 - c0) * (ends_[pos] - ends_[pos - 1]);
     }
@@ -241,52 +273,54 @@ public:
     // What Add and Inverse leave besides the sums at the ends, which adding the same experts in the
     // same order forms again (AddSums).
     void Save(Cursor* cursors, long& steps, double& magnitude) const {
-        std::copy(cursors_.begin(), cursors_.end(), cursors);
+        for (std::size_t c = 0; c < cursors_; ++c) cursors[c] = CursorAt(c);
         steps = steps_;
         magnitude = magnitude_;
     }
     void Restore(const Cursor* cursors, long steps, double magnitude) {
-        std::copy(cursors, cursors + cursors_.size(), cursors_.begin());
+        for (std::size_t c = 0; c < cursors_; ++c) SetCursor(c, cursors[c]);
         steps_ = steps;
         magnitude_ = magnitude;
     }
-    void AddSums(double weight, const double* pieces, const std::uint32_t* index, int q) {
-        for (int k = 0; k <= q + 1; ++k) {
-            const double cut = weight * pieces[k];
-            const double slope = weight * pieces[q + 2 + k];
-            cut_[index[k]] += cut;
-            slope_[index[k]] += slope;
-            blockCut_[index[k] / Block] += cut;
-            blockSlope_[index[k] / Block] += slope;
+    // added: what it adds at each point, intercept and slope (Q+2).
+    void AddSums(double weight, const double* pieces, const std::uint32_t* index, int q, Pair* added) {
+        const int n = q + 2;
+        for (int k = 0; k < n; ++k) {
+            Pair piece;
+            std::memcpy(&piece, pieces + 2 * k, sizeof piece);
+            added[k] = weight * piece;
+            sums_[index[k]] += added[k];
+            blockSums_[index[k] / Block] += added[k];
         }
     }
-    std::size_t Cursors() const { return cursors_.size(); }
+    std::size_t Cursors() const { return cursors_; }
 
 private:
     static constexpr std::size_t Block = 64;
+    static constexpr std::size_t MostCursors = 2 * MaxQuantileCount;
+    using PairBits = std::int64_t __attribute__((vector_size(16)));
 
-    void Put(std::size_t index, double cut, double slope) {
-        cut_[index] += cut;
-        slope_[index] += slope;
-        blockCut_[index / Block] += cut;
-        blockSlope_[index / Block] += slope;
-        // Without a branch: where the cursors stand against the points differs from expert to expert.
-        for (Cursor& c : cursors_) {
-            const double in = index < c.Pos ? 1.0 : 0.0;
-            c.Cut += in * cut;
-            c.Slope += in * slope;
-        }
-        steps_ += 4 + 2 * static_cast<long>(cursors_.size());
+    Cursor CursorAt(std::size_t c) const { return {pos_[c], cursorCut_[c / 2][c % 2], cursorSlope_[c / 2][c % 2]}; }
+    void SetCursor(std::size_t c, const Cursor& at) {
+        pos_[c] = at.Pos;
+        posAt_[c / 2][c % 2] = static_cast<double>(at.Pos);
+        cursorCut_[c / 2][c % 2] = at.Cut;
+        cursorSlope_[c / 2][c % 2] = at.Slope;
     }
 
     const std::vector<double>& ends_;
     std::size_t m_;
     const double* at_;
-    std::vector<double>& cut_;  // the changes at each end
-    std::vector<double>& slope_;
-    std::vector<double>& blockCut_;  // their sums over each block of ends
-    std::vector<double>& blockSlope_;
-    std::vector<Cursor> cursors_;
+    std::vector<Pair>& sums_;       // the changes of intercept and slope at each end
+    std::vector<Pair>& blockSums_;  // their sums over each block of ends
+    // The cursors side by side, two to a pair; where each stands also as a real, which holds any
+    // count of ends exactly, to be compared with the points two at a time.
+    std::size_t cursors_;
+    std::size_t pairs_;
+    std::size_t pos_[MostCursors] = {};
+    Pair posAt_[MostCursors / 2] = {};
+    Pair cursorCut_[MostCursors / 2] = {};
+    Pair cursorSlope_[MostCursors / 2] = {};
     double magnitude_ = 0;
     long steps_ = 0;
 };
@@ -304,8 +338,10 @@ struct ScreenTrace {
         std::uint32_t At;  // among the slot's experts
         std::uint32_t Calibration;
         std::uint64_t Weight;
-        bool operator==(const Expert&) const = default;
     };
+    static_assert(sizeof(Expert) == 16 && offsetof(ItemExpert, At) == offsetof(Expert, At) &&
+                  offsetof(ItemExpert, Calibration) == offsetof(Expert, Calibration) &&
+                  offsetof(ItemExpert, Weight) == offsetof(Expert, Weight));
     struct Mark {
         std::size_t Level;  // from the top
         std::size_t LevelsRead;
@@ -320,10 +356,10 @@ struct ScreenTrace {
     std::uint64_t Realisation = 0;
     std::vector<std::uint32_t> Quantiles;  // the levels of the decision maker's quantiles
     std::vector<std::uint32_t> Levels;     // from the top
-    std::vector<Expert> Experts;
+    std::vector<Expert> Experts;           // the bytes of ItemExpert's At, Calibration and Weight
     std::vector<Mark> Marks;
     std::vector<PiecewiseCdf::Cursor> Cursors;  // those of each mark
-    std::vector<Cell> Cells;                    // from the top, as the run left them
+    std::vector<Cell> Cells;                    // as the run left them, the top level last
     bool Deeper = false;  // the next runs will likely take over more from this one than from the one before
 };
 
@@ -331,15 +367,19 @@ namespace {
 
 // The points of an answer a of item i on the screening's scale into points[0..Q+1]: false when
 // they do not ascend or are not finite.
+bool Ascending(const double* points, int q) {
+    for (int k = 1; k <= q + 1; ++k)
+        if (!(points[k] > points[k - 1]) || !std::isfinite(points[k])) return false;
+    return true;
+}
+
 bool AnswerPoints(const TItem& item, const TAssessment& a, double* points) {
     const int q = QuantileCount;
     const bool isLog = IsLogItem(&item);
     points[0] = PoolScale(item.IntrinsicLow, isLog);
     for (int k = 1; k <= q; ++k) points[k] = PoolScale(NudgeIntegral(a.Values[k]), isLog);
     points[q + 1] = PoolScale(item.IntrinsicHigh, isLog);
-    for (int k = 1; k <= q + 1; ++k)
-        if (!(points[k] > points[k - 1]) || !std::isfinite(points[k])) return false;
-    return true;
+    return Ascending(points, q);
 }
 
 double WeightOf(const ScreenWeights& weights, int e, int i) {
@@ -408,7 +448,7 @@ bool GatherFrom(const ScreenPoints::Item& known, int leftOut, int i, const Scree
 
 // Lays out the pieces and ends of known's experts in the order experts (of known) add them, the
 // others after them, and points experts there.
-void PlaceInOrder(ScreenPoints::Item& known, std::vector<ItemExpert>& experts) {
+void PlaceInOrder(ScreenPoints::Item& known, std::span<ItemExpert> experts) {
     const std::size_t width = static_cast<std::size_t>(QuantileCount + 2);
     const std::size_t pieceWidth = PieceWidth(QuantileCount);
     const std::size_t n = known.Positions.size();
@@ -429,6 +469,9 @@ void PlaceInOrder(ScreenPoints::Item& known, std::vector<ItemExpert>& experts) {
         std::copy_n(&known.Pieces[known.Place[t] * pieceWidth], pieceWidth, &pieces[k * pieceWidth]);
         std::copy_n(&known.EndOf[known.Place[t] * width], width, &ends[k * width]);
         known.Place[t] = static_cast<std::uint32_t>(k);
+        ScreenPoints::Item::Where& where = known.AtPosition[static_cast<std::size_t>(known.Positions[t])];
+        if (where.At == static_cast<std::int32_t>(t) && where.Place != ScreenPoints::Item::Unusable)
+            where.Place = static_cast<std::uint32_t>(k);
     }
     known.Pieces.swap(pieces);
     known.EndOf.swap(ends);
@@ -448,15 +491,21 @@ struct Ranked {
 };
 
 // What GatherFrom gives, in the order the sort by calibration leaves it, from the data experts
-// 1..ExpertCount in that order (order); nothing when they are not those GatherFrom reads. When
-// many come out of the order their pieces are laid out in, they are laid out again.
+// 1..ExpertCount in that order (order), into experts[0..count-1]; nothing when they are not those
+// GatherFrom reads. When many come out of the order their pieces are laid out in, they are laid
+// out again.
+// The order is full.Order without the expert left out (FollowOrder).
 std::optional<bool> GatherInOrder(ScreenPoints::Item& known, int leftOut, int i, const ScreenWeights& weights,
-                                  const std::vector<Ranked>& order, std::vector<ItemExpert>& experts) {
+                                  const std::vector<Ranked>& order, const ScreenPoints& full,
+                                  std::vector<ItemExpert>& experts, std::size_t& count) {
     const int q = QuantileCount;
     const std::size_t places = known.AtPosition.size();
     std::size_t expected = known.Positions.size();
-    if (leftOut >= 0 && static_cast<std::size_t>(leftOut) < places && known.AtPosition[leftOut] >= 0) --expected;
-    experts.reserve(expected);
+    if (leftOut >= 0 && static_cast<std::size_t>(leftOut) < places && known.AtPosition[leftOut].At >= 0) --expected;
+    // Written in place: each of the item's experts comes at most once.
+    if (experts.size() < known.Positions.size()) experts.resize(known.Positions.size());
+    ItemExpert* out = experts.data();
+    count = 0;
     std::size_t seen = 0;
     bool ok = true;
     // Places that come before the one of the expert before: each a jump back in memory. The expert
@@ -465,30 +514,78 @@ std::optional<bool> GatherInOrder(ScreenPoints::Item& known, int leftOut, int i,
     // them anew each time: the order does not stay from one to the next.
     std::size_t back = 0;
     std::uint32_t last = 0;
-    for (const Ranked& r : order) {
-        const int t = r.Place < places ? known.AtPosition[r.Place] : -1;
-        if (t < 0) continue;
+    const auto take = [&](const Ranked& r, ScreenPoints::Item::Where where) {
+        const int t = where.At;
+        if (t < 0) return;
         ++seen;
-        ItemExpert x{};
-        x.Calibration = r.Calibration;
-        x.Weight = weights.ItemWeights ? WeightOf(weights, r.Expert, i) : r.Weight;
-        if (!(x.Weight >= 0) || !std::isfinite(x.Weight) || known.Bad[static_cast<std::size_t>(t)]) ok = false;
-        if (!ok || !(x.Weight > 0)) continue;
-        const std::uint32_t place = known.Place[static_cast<std::size_t>(t)];
+        const double weight = weights.ItemWeights ? WeightOf(weights, r.Expert, i) : r.Weight;
+        const std::uint32_t place = where.Place;
+        if (!(weight >= 0) || !std::isfinite(weight) || place == ScreenPoints::Item::Unusable) ok = false;
+        if (!ok || !(weight > 0) || count == known.Positions.size()) return;
         back += place < last;
         last = place;
-        x.At = static_cast<std::uint32_t>(t);
-        x.Points = &known.Points[static_cast<std::size_t>(t) * static_cast<std::size_t>(q + 2)];
-        x.Pieces = &known.Pieces[place * PieceWidth(q)];
-        x.Ends = &known.EndOf[place * static_cast<std::size_t>(q + 2)];
-        experts.push_back(x);
+        out[count++] = {static_cast<std::uint32_t>(t),
+                        r.Calibration,
+                        weight,
+                        &known.Points[static_cast<std::size_t>(t) * static_cast<std::size_t>(q + 2)],
+                        &known.Pieces[place * PieceWidth(q)],
+                        &known.EndOf[place * static_cast<std::size_t>(q + 2)]};
+    };
+    // The places come in the order of the calibrations, not of memory: laid out in that order
+    // once, they are read in order while it stays.
+    const std::vector<std::size_t>& sorted = full.Order;
+    if (known.ByOrderVersion != full.OrderVersion) {
+        known.ByOrder.resize(sorted.size());
+        for (std::size_t j = 0; j < sorted.size(); ++j)
+            known.ByOrder[j] = sorted[j] < places ? known.AtPosition[sorted[j]] : ScreenPoints::Item::Where{};
+        known.ByOrderVersion = full.OrderVersion;
     }
+    std::size_t r = 0;
+    for (std::size_t j = 0; j < sorted.size(); ++j)
+        if (static_cast<int>(sorted[j]) != leftOut) take(order[r++], known.ByOrder[j]);
     if (seen != expected) {
-        experts.clear();
+        count = 0;
         return std::nullopt;
     }
-    if (ok && leftOut >= 0 && back > experts.size() / 64) PlaceInOrder(known, experts);
+    if (ok && leftOut >= 0 && back > count / 64) {
+        PlaceInOrder(known, {experts.data(), count});
+        known.ByOrderVersion = 0;
+    }
     return ok;
+}
+
+// Makes known's Order one that gives order without the expert at place leftOut (-1: none). The one
+// left out goes back after the nearest expert before it in the order before that this run sorts,
+// where the runs that do not leave it out sort it while its calibration stays.
+void FollowOrder(ScreenPoints& known, const std::vector<Ranked>& order, int leftOut) {
+    const std::size_t out = leftOut >= 0 ? static_cast<std::size_t>(leftOut) : ~std::size_t{0};
+    std::size_t r = 0;
+    bool same = true;
+    for (const std::size_t p : known.Order) {
+        if (p == out) continue;
+        same = same && r < order.size() && order[r].Place == p;
+        ++r;
+    }
+    if (same && r == order.size()) return;
+    std::vector<char> sorted;
+    for (const Ranked& x : order) {
+        if (x.Place >= sorted.size()) sorted.resize(x.Place + 1, 0);
+        sorted[x.Place] = 1;
+    }
+    const auto at = std::find(known.Order.begin(), known.Order.end(), out);
+    auto before = at;
+    while (before != known.Order.begin() && !(*(before - 1) < sorted.size() && sorted[*(before - 1)])) --before;
+    std::vector<std::size_t> next;
+    next.reserve(order.size() + 1);
+    const bool back = leftOut >= 0 && at != known.Order.end();
+    if (back && before == known.Order.begin()) next.push_back(out);
+    for (const Ranked& x : order) {
+        next.push_back(x.Place);
+        if (back && before != known.Order.begin() && x.Place == *(before - 1)) next.push_back(out);
+    }
+    if (leftOut >= 0 && !back) next.push_back(out);
+    known.Order = std::move(next);
+    ++known.OrderVersion;
 }
 
 // Ends this close are told apart by the pooling's tolerance, not by their values.
@@ -499,11 +596,18 @@ bool EndsApart(const std::vector<double>& ends) {
 }
 
 // Forms the points of seed item i (in slot s) of the full run's experts who answered it validly.
+// Only the first and last point of each answer, the item's range, change when the range does:
+// the others are taken over from the points known before when they come from the same answers,
+// and with them, when the same answers are bad, the order of the ends.
 void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int s) {
     const TItem* item = ItemTable[i].get();
     const int q = QuantileCount;
+    const auto width = static_cast<std::size_t>(q + 2);
+    const bool isLog = IsLogItem(item);
+    const ScreenPoints::Item before = std::move(known);
     known = {};
     known.Built = true;
+    known.Log = isLog;
     known.Low = std::bit_cast<std::uint32_t>(item->IntrinsicLow);
     known.High = std::bit_cast<std::uint32_t>(item->IntrinsicHigh);
     known.Usable = true;
@@ -511,34 +615,69 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
     const std::size_t n = known.Positions.size();
     for (std::size_t t = 0; t < n; ++t) {
         const auto p = static_cast<std::size_t>(known.Positions[t]);
-        if (p >= known.AtPosition.size()) known.AtPosition.resize(p + 1, -1);
-        known.AtPosition[p] = static_cast<int>(t);
+        if (p >= known.AtPosition.size()) known.AtPosition.resize(p + 1);
+        known.AtPosition[p] = {static_cast<std::int32_t>(t), static_cast<std::uint32_t>(t)};
     }
     known.Bad.assign(n, 0);
-    known.Points.assign(n * static_cast<std::size_t>(q + 2), 0.0);
+    known.Values.assign(n * static_cast<std::size_t>(q), 0.0f);
+    known.Points.assign(n * width, 0.0);
     known.Pieces.assign(n * PieceWidth(q), 0.0);
+    const bool same = before.Built && before.Log == isLog && before.Positions == known.Positions &&
+                      before.Values.size() == known.Values.size() && before.Ends.size() >= 2;
+    bool sameEnds = same;
+    const double low = PoolScale(item->IntrinsicLow, isLog);
+    const double high = PoolScale(item->IntrinsicHigh, isLog);
     std::vector<std::pair<double, std::uint32_t>> sorted;
-    sorted.reserve(n * static_cast<std::size_t>(q + 2));
+    sorted.reserve(n * width);
     for (std::size_t t = 0; t < n; ++t) {
-        const TExpert* x = reuse.ExpertAt(known.Positions[t]);
-        double* points = &known.Points[t * static_cast<std::size_t>(q + 2)];
-        if (!AnswerPoints(*item, *x->Assessments[static_cast<std::size_t>(s)], points)) {
+        const TAssessment& a = *reuse.ExpertAt(known.Positions[t])->Assessments[static_cast<std::size_t>(s)];
+        float* values = &known.Values[t * static_cast<std::size_t>(q)];
+        std::copy_n(a.Values + 1, q, values);
+        double* points = &known.Points[t * width];
+        points[0] = low;
+        if (same && std::memcmp(values, &before.Values[t * static_cast<std::size_t>(q)], sizeof(float) * q) == 0)
+            std::copy_n(&before.Points[t * width + 1], q, points + 1);
+        else
+            for (int k = 1; k <= q; ++k) points[k] = PoolScale(NudgeIntegral(a.Values[k]), isLog);
+        points[q + 1] = high;
+        // The inner points of the answers that are not bad lie strictly between the range's ends.
+        if (sameEnds && (std::memcmp(points + 1, &before.Points[t * width + 1], sizeof(double) * q) != 0 ||
+                         before.Bad[t] != !Ascending(points, q)))
+            sameEnds = false;
+        if (!Ascending(points, q)) {
             known.Bad[t] = 1;
+            ScreenPoints::Item::Where& where = known.AtPosition[static_cast<std::size_t>(known.Positions[t])];
+            if (where.At == static_cast<std::int32_t>(t)) where.Place = ScreenPoints::Item::Unusable;
             continue;
         }
         FormPieces(points, q, &known.Pieces[t * PieceWidth(q)]);
         for (int k = 0; k <= q + 1; ++k) {
             if (points[k] == 0) known.Usable = false;
-            sorted.emplace_back(points[k], static_cast<std::uint32_t>(t * (q + 2) + k));
+            sorted.emplace_back(points[k], static_cast<std::uint32_t>(t * width + k));
         }
     }
-    // The points carry no zero and no NaN (else they are not used), so the ends come in the order
-    // sorting them gives; each point's end is the one equal to it, where a search would find it.
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    known.EndOf.assign(n * static_cast<std::size_t>(q + 2), 0);
-    for (const auto& [v, origin] : sorted) {
-        if (known.Ends.empty() || known.Ends.back() != v) known.Ends.push_back(v);
-        known.EndOf[origin] = static_cast<std::uint32_t>(known.Ends.size() - 1);
+    known.EndOf.assign(n * width, 0);
+    if (sameEnds) {
+        known.Ends = before.Ends;
+        known.Ends.front() = low;
+        known.Ends.back() = high;
+        const auto last = static_cast<std::uint32_t>(known.Ends.size() - 1);
+        for (std::size_t t = 0; t < n; ++t) {
+            if (known.Bad[t]) continue;
+            std::uint32_t* ends = &known.EndOf[t * width];
+            std::copy_n(&before.EndOf[before.Place[t] * width], width, ends);
+            ends[0] = 0;
+            ends[q + 1] = last;
+        }
+    } else {
+        // The points carry no zero and no NaN (else they are not used), so the ends come in the
+        // order sorting them gives; each point's end is the one equal to it, where a search would
+        // find it.
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [v, origin] : sorted) {
+            if (known.Ends.empty() || known.Ends.back() != v) known.Ends.push_back(v);
+            known.EndOf[origin] = static_cast<std::uint32_t>(known.Ends.size() - 1);
+        }
     }
     known.EndsApart = EndsApart(known.Ends);
     known.Place.resize(n);
@@ -551,25 +690,33 @@ void KnowPoints(ScreenPoints::Item& known, const FullRunReuse& reuse, int i, int
 // at every end, plain = true), Retry when a cell shared by levels (blocks = true) is undecided and
 // each level is to have its own. known: its points from a left-out run before, if usable; then
 // with the pieces, from: how a run before went (it starts where it reaches the same state), and
-// record: how this one goes, but for its cells.
+// record: how this one goes, but for its cells. order: the data experts sorted by calibration, which
+// is full's Order without the one left out.
 Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights& weights, Cell* cells, bool plain,
                     bool blocks, ScreenPoints::Item* known, int leftOut, const ScreenTrace* from = nullptr,
-                    ScreenTrace* record = nullptr, const std::vector<Ranked>* order = nullptr) {
+                    ScreenTrace* record = nullptr, const std::vector<Ranked>* order = nullptr,
+                    const ScreenPoints* full = nullptr) {
     const TItem* item = ItemTable[i].get();
     const int q = QuantileCount;
     const bool isLog = IsLogItem(item);
 
     // Kept on the thread from item to item, as the sums are.
     thread_local std::vector<ItemExpert> gathered;
-    std::vector<ItemExpert>& experts = gathered;
-    experts.clear();
+    std::size_t gatheredCount = 0;
     std::vector<double> own;
     ItemPoints store;
-    const std::optional<bool> inOrder = known && order ? GatherInOrder(*known, leftOut, i, weights, *order, experts)
-                                                       : std::nullopt;
-    if (inOrder ? !*inOrder
-                : !(known ? GatherFrom(*known, leftOut, i, weights, experts) : Gather(i, weights, experts, own, store)))
+    const std::optional<bool> inOrder = known && order && full ? GatherInOrder(*known, leftOut, i, weights, *order,
+                                                                               *full, gathered, gatheredCount)
+                                                               : std::nullopt;
+    if (!inOrder) {
+        gathered.clear();
+        if (!(known ? GatherFrom(*known, leftOut, i, weights, gathered) : Gather(i, weights, gathered, own, store)))
+            return Screened::No;
+        gatheredCount = gathered.size();
+    } else if (!*inOrder) {
         return Screened::No;
+    }
+    const std::span<ItemExpert> experts(gathered.data(), gatheredCount);
     const std::vector<double>& ends = known ? known->Ends : own;
     if (!(known ? known->EndsApart : EndsApart(ends))) return Screened::No;
     const std::size_t m = ends.size();
@@ -592,7 +739,7 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
         std::vector<ItemExpert> sorted;
         sorted.reserve(experts.size());
         for (const Key& k : keys) sorted.push_back(experts[k.At]);
-        experts.swap(sorted);
+        std::copy(sorted.begin(), sorted.end(), experts.begin());
     }
 
     // The information's bounds of the item, as the information forms them.
@@ -632,9 +779,9 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
     // when it is kept.
     const auto levelAt = [&](std::size_t j) { return std::bit_cast<std::uint32_t>(levels[count - 1 - j]); };
     const auto expertAt = [&](std::size_t k) {
-        const ItemExpert& x = experts[k];
-        return ScreenTrace::Expert{x.At, std::bit_cast<std::uint32_t>(x.Calibration),
-                                   std::bit_cast<std::uint64_t>(x.Weight)};
+        ScreenTrace::Expert key;
+        std::memcpy(&key, &experts[k], sizeof key);
+        return key;
     };
     const auto keep = [&] {
         record->Levels.resize(count);
@@ -672,12 +819,12 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
                         __builtin_prefetch(reinterpret_cast<const char*>(next.Pieces) + b);
                     if (next.Ends) __builtin_prefetch(next.Ends);
                 }
-                std::size_t index[MaxQuantileCount + 2];
-                for (int k = 0; k <= q + 1; ++k)
-                    index[k] = x.Ends ? x.Ends[k]
-                                      : static_cast<std::size_t>(
-                                            std::lower_bound(ends.begin(), ends.end(), x.Points[k]) - ends.begin());
-                pieces->Add(x.Weight, x.Pieces, index, q);
+                std::uint32_t searched[MaxQuantileCount + 2];
+                if (!x.Ends)
+                    for (int k = 0; k <= q + 1; ++k)
+                        searched[k] = static_cast<std::uint32_t>(
+                            std::lower_bound(ends.begin(), ends.end(), x.Points[k]) - ends.begin());
+                pieces->Add(x.Weight, x.Pieces, x.Ends ? x.Ends : searched, q);
                 total += x.Weight * binSum;
                 continue;
             }
@@ -707,7 +854,10 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
         const std::size_t mine = experts.size();
         const std::size_t common = std::min(mine, from->Experts.size());
         std::size_t sameExperts = 0;
-        while (sameExperts < common && expertAt(sameExperts) == from->Experts[sameExperts]) ++sameExperts;
+        const ScreenTrace::Expert* before = from->Experts.data();
+        while (sameExperts < common &&
+               std::memcmp(&experts[sameExperts], &before[sameExperts], sizeof(ScreenTrace::Expert)) == 0)
+            ++sameExperts;
         std::size_t sameLevels = 0;
         const std::size_t levelsBoth = std::min(count, from->Levels.size());
         while (sameLevels < levelsBoth && levelAt(sameLevels) == from->Levels[sameLevels]) ++sameLevels;
@@ -715,12 +865,11 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
         const bool allLevels = sameLevels == count && sameLevels == from->Levels.size();
         // The next runs leave out others: they likely agree longer with the one of the two whose
         // first expert that the other lacks comes later (or this run, when they differ otherwise).
-        const std::optional<ScreenTrace::Expert> next = sameExperts < mine ? std::optional(expertAt(sameExperts))
-                                                                           : std::nullopt;
-        const std::optional<ScreenTrace::Expert> skipped = sameExperts + 1 < from->Experts.size()
-                                                               ? std::optional(from->Experts[sameExperts + 1])
-                                                               : std::nullopt;
-        record->Deeper = !allExperts && !(next == skipped);
+        const bool next = sameExperts < mine;
+        const bool skipped = sameExperts + 1 < from->Experts.size();
+        const bool sameNext = next == skipped && (!next || std::memcmp(&experts[sameExperts], &before[sameExperts + 1],
+                                                                       sizeof(ScreenTrace::Expert)) == 0);
+        record->Deeper = !allExperts && !sameNext;
         if (record->Deeper) keep();
         const auto first = std::partition_point(
             from->Marks.begin(), from->Marks.end(), [&](const ScreenTrace::Mark& mark) {
@@ -739,14 +888,18 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
                     __builtin_prefetch(experts[a + Ahead].Pieces + q + 2);
                     __builtin_prefetch(experts[a + Ahead].Ends);
                 }
-                pieces->AddSums(experts[a].Weight, experts[a].Pieces, experts[a].Ends, q);
+                Pair added[MaxQuantileCount + 2];
+                pieces->AddSums(experts[a].Weight, experts[a].Pieces, experts[a].Ends, q, added);
             }
             pieces->Restore(&from->Cursors[reached * cursors], mark.Steps, mark.Magnitude);
             added = mark.Added;
             total = mark.Total;
             levelsRead = mark.LevelsRead;
             expertsRead = mark.ExpertsRead;
-            for (std::size_t j = 0; j < mark.Level; ++j) cells[count - 1 - j] = from->Cells[j];
+            // Cell by cell: a memmove of these was found several times slower.
+            const Cell* highest = from->Cells.data() + from->Cells.size() - 1;
+            for (std::size_t j = 0; j < mark.Level; ++j)
+                cells[count - 1 - j] = highest[-static_cast<std::ptrdiff_t>(j)];
             if (record->Deeper) {
                 record->Marks.assign(from->Marks.begin(), from->Marks.begin() + static_cast<std::ptrdiff_t>(reached));
                 record->Cursors.assign(from->Cursors.begin(),
@@ -978,6 +1131,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
         ranked.push_back({e, static_cast<std::size_t>(leftOut >= 0 && e - 1 >= leftOut ? e : e - 1),
                           weights.Calibration[e], weights.ItemWeights ? 0.0 : weights.Raw[e]});
     const std::vector<Ranked>* inOrder = ranked.empty() ? nullptr : &ranked;
+    if (inOrder) FollowOrder(*known, ranked, leftOut);
     ForEachTask(static_cast<int>(seeds.size()), [&](int, int task) {
         const int i = seeds[static_cast<std::size_t>(task)];
         Cell* at = &cells[static_cast<std::size_t>(task) * count];
@@ -1000,15 +1154,15 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
             record->Deeper = false;
         }
         Screened done = ScreenItem(i, levels, weights, at, false, Sharing != CellSharing::Apart, points, leftOut,
-                                   points && TracesTaken ? points->Trace.get() : nullptr, record, inOrder);
+                                   points && TracesTaken ? points->Trace.get() : nullptr, record, inOrder, known);
         if (record && record->Deeper) {
-            record->Cells.assign(std::make_reverse_iterator(at + count), std::make_reverse_iterator(at));
+            record->Cells.assign(at, at + count);
             std::swap(points->Trace, points->Spare);
         }
         if (done == Screened::Retry || (done == Screened::Yes && Sharing == CellSharing::Retried))
-            done = ScreenItem(i, levels, weights, at, false, false, points, leftOut, nullptr, nullptr, inOrder);
+            done = ScreenItem(i, levels, weights, at, false, false, points, leftOut, nullptr, nullptr, inOrder, known);
         if (done == Screened::Plain)
-            done = ScreenItem(i, levels, weights, at, true, false, points, leftOut, nullptr, nullptr, inOrder);
+            done = ScreenItem(i, levels, weights, at, true, false, points, leftOut, nullptr, nullptr, inOrder, known);
         ok[static_cast<std::size_t>(task)] = done == Screened::Yes;
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};

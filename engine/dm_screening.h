@@ -41,10 +41,23 @@ struct ScreenPoints {
         std::uint32_t Low = 0, High = 0;  // the range they were formed on
         bool Usable = false;              // no point is zero, so the points sort as any subset sorts
         std::vector<int> Positions;       // the experts, as places among the full run's data experts
-        std::vector<int> AtPosition;      // where each place is among them, or -1
-        std::vector<char> Bad;            // their points do not ascend or are not finite
-        std::vector<double> Points;       // Q+2 per expert
-        std::vector<double> Pieces;       // what each expert adds to the CDF's sums at its points
+        // For each place, where it is among them (-1: not there) and where its pieces are laid out
+        // (Place), or Unusable when its points are bad: what a run reads of an expert, in one place.
+        struct Where {
+            std::int32_t At = -1;
+            std::uint32_t Place = 0;
+        };
+        static constexpr std::uint32_t Unusable = ~std::uint32_t{0};
+        std::vector<Where> AtPosition;
+        // AtPosition in the order of ScreenPoints::Order as it was at ByOrderVersion (0: none), which
+        // the runs read in order.
+        std::vector<Where> ByOrder;
+        std::uint64_t ByOrderVersion = 0;
+        std::vector<char> Bad;       // their points do not ascend or are not finite
+        bool Log = false;            // on the log scale
+        std::vector<float> Values;   // the answers the points were formed from, Q per expert
+        std::vector<double> Points;  // Q+2 per expert
+        std::vector<double> Pieces;  // what each expert adds to the CDF's sums at its points
         // Where each expert's pieces and ends are in Pieces and EndOf: in the order the experts were
         // added when they were last laid out, so that adding them reads memory in order.
         std::vector<std::uint32_t> Place;
@@ -64,6 +77,10 @@ struct ScreenPoints {
     bool NudgingOff = false;
     std::vector<float> Bins;  // the bin probabilities the pieces were formed with
     std::vector<Item> Slots;  // by assessment slot
+    // The full run's data experts, as places, in an order that the sort by calibration of each run
+    // gives but for the expert it leaves out, if any; a new OrderVersion with each change.
+    std::vector<std::size_t> Order;
+    std::uint64_t OrderVersion = 0;
     // The calibration of each count the levels' hits came to (the seed items, the count it is
     // scored on, the hits per bin), which the runs mostly come to again; with what else it was found
     // from (the quantiles, the bins, the power, the table choice and the rounding).
