@@ -107,6 +107,13 @@ struct Copy {
     int Fd = -1;
     std::string Buffer;
     std::chrono::steady_clock::time_point Heard;  // when it last sent something, or was made
+
+    // No longer heard: what it sent is kept, the rest of its block is the caller's.
+    void Stop(bool kill) {
+        if (kill) ::kill(Pid, SIGKILL);
+        ::close(Fd);
+        Fd = -1;
+    }
 };
 
 // Takes the whole messages of copy c out of its buffer; false when one is not of a piece.
@@ -191,11 +198,7 @@ std::vector<std::optional<std::string>> SpreadOverProcesses(const SpreadWork& wo
         const int ready = ::poll(polled.data(), polled.size(), wait);
         if (ready < 0 && errno != EINTR) {
             // Nothing more can be heard: what came is kept, the rest is the caller's.
-            for (Copy* c : open) {
-                ::kill(c->Pid, SIGKILL);
-                ::close(c->Fd);
-                c->Fd = -1;
-            }
+            for (Copy* c : open) c->Stop(true);
             break;
         }
         for (std::size_t k = 0; ready > 0 && k < polled.size(); ++k) {
@@ -203,29 +206,19 @@ std::vector<std::optional<std::string>> SpreadOverProcesses(const SpreadWork& wo
             Copy& c = *open[k];
             const ssize_t got = ::read(c.Fd, chunk, sizeof chunk);
             if (got < 0 && errno == EINTR) continue;
-            bool ends = got <= 0;
-            if (got > 0) {
-                c.Heard = Clock::now();
-                c.Buffer.append(chunk, static_cast<std::size_t>(got));
-                if (!TakeMessages(c, out)) {
-                    ::kill(c.Pid, SIGKILL);
-                    ends = true;
-                }
+            if (got <= 0) {
+                c.Stop(false);
+                continue;
             }
-            if (ends) {
-                ::close(c.Fd);
-                c.Fd = -1;
-            }
+            c.Heard = Clock::now();
+            c.Buffer.append(chunk, static_cast<std::size_t>(got));
+            if (!TakeMessages(c, out)) c.Stop(true);
         }
         // A copy that has said nothing for that long is taken to hang (a lock some other thread
         // held when it was made): its block is left to the caller.
         const auto now = Clock::now();
         for (Copy* c : open)
-            if (c->Fd >= 0 && now - c->Heard > silence) {
-                ::kill(c->Pid, SIGKILL);
-                ::close(c->Fd);
-                c->Fd = -1;
-            }
+            if (c->Fd >= 0 && now - c->Heard > silence) c->Stop(true);
         const int before = firstOpen;
         while (firstOpen < work.Count && out[static_cast<std::size_t>(firstOpen)]) ++firstOpen;
         if (work.Progress && (firstOpen != before || Clock::now() - shown >= Tick)) {

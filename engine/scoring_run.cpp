@@ -199,11 +199,21 @@ FullRunReuse::FullRunReuse() : outer_(OpenReuse) {
     OpenReuse = this;
 }
 
-void FullRunReuse::ReadHits() {
-    // As RelativeEntropyOfSeeds counts them; the experts side by side, each reading its own.
+namespace {
+
+// The data experts' numbers, in table order: the full run's experts in the order experts_ holds them.
+std::vector<int> DataExpertNumbers() {
     std::vector<int> data;
     for (int e = 1; e <= ExpertCount; ++e)
         if (IsDataExpert(e)) data.push_back(e);
+    return data;
+}
+
+}  // namespace
+
+void FullRunReuse::ReadHits() {
+    // As RelativeEntropyOfSeeds counts them; the experts side by side, each reading its own.
+    const std::vector<int> data = DataExpertNumbers();
     std::vector<Hits> read(data.size());
     ForEachTask(static_cast<int>(data.size()), [&](int, int t) {
         const int e = data[static_cast<std::size_t>(t)];
@@ -568,9 +578,7 @@ void FullRunReuse::ReadMeans() {
     fullMap_.assign(ItemIndexMap->begin(), ItemIndexMap->end());
     const std::size_t places = experts_.size();
     slotInformation_.assign((static_cast<std::size_t>(MaxItemCount) + 1) * places, SlotInformation{});
-    std::vector<int> data;
-    for (int e = 1; e <= ExpertCount; ++e)
-        if (IsDataExpert(e)) data.push_back(e);
+    const std::vector<int> data = DataExpertNumbers();
     std::vector<Means> read(data.size());
     slotAssessments_.assign(slotInformation_.size(), nullptr);
     ForEachTask(static_cast<int>(data.size()), [&](int, int task) {

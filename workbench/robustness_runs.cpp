@@ -292,13 +292,16 @@ struct LeftOut {
     bool KeptWeights = false;  // it would have written "weightsw.dat"
 };
 
-// A left-out run that went through (without item `excluded`, 0 for an expert) measured against the
-// full run, its decision maker in slot dm.
-void Measure(LeftOut& r, int excluded, const FullRunState& full, int dm) {
-    if (r.Code != RunOk) return;
+// What a left-out run with this code gives for a record whose robustness was `was`: when it went
+// through (without item `excluded`, 0 for an expert), measured against the full run, the left-out
+// run's decision maker in slot dm.
+LeftOut Measured(TRobustness was, int code, int excluded, const FullRunState& full, int dm) {
+    LeftOut r{code, was};
+    if (r.Code != RunOk) return r;
     full.RestoreItemRanges();
     RobustnessDiscrepancy(r.Code, excluded, r.Robustness);
     if (r.Code == RunOk) StoreLeftOutResults(r.Robustness, *ExpertTable[dm]);
+    return r;
 }
 
 std::string Encode(const LeftOut& r) {
@@ -411,10 +414,8 @@ bool RunsOnItems(const RobustnessHooks& hooks, const FullRunState& full) {
         hooks, static_cast<int>(seeds.size()),
         [&](int t) {
             const int i = seeds[static_cast<std::size_t>(t)];
-            LeftOut r{RunOk, ItemTable[i]->Robustness};
-            r.Code = RunWithoutItem(i, n, fullMap, *side);
-            Measure(r, i, full, n + 1);
-            return r;
+            const TRobustness was = ItemTable[i]->Robustness;
+            return Measured(was, RunWithoutItem(i, n, fullMap, *side), i, full, n + 1);
         },
         [&](int t) { return "Filtering Item: " + ItemTable[seeds[static_cast<std::size_t>(t)]]->Id.str(); },
         [&](int t, const LeftOut& r) {
@@ -446,10 +447,8 @@ bool RunsOnExperts(const RobustnessHooks& hooks, const FullRunState& full) {
         hooks, static_cast<int>(experts.size()),
         [&](int t) {
             const int e = experts[static_cast<std::size_t>(t)];
-            LeftOut r{RunOk, ExpertTable[e]->Robustness};
-            r.Code = RunWithoutExpert(e, n, fullMap, *side);
-            Measure(r, 0, full, n + 1);
-            return r;
+            const TRobustness was = ExpertTable[e]->Robustness;
+            return Measured(was, RunWithoutExpert(e, n, fullMap, *side), 0, full, n + 1);
         },
         [&](int t) { return "Filtering Expert: " + ExpertTable[experts[static_cast<std::size_t>(t)]]->Id.str(); },
         [&](int t, const LeftOut& r) { ExpertTable[experts[static_cast<std::size_t>(t)]]->Robustness = r.Robustness; });
