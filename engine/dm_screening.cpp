@@ -43,6 +43,7 @@ constexpr double BlockShare = 16;
 
 CellSharing Sharing = CellSharing::Shared;
 bool TracesTaken = true;
+bool InnerPointsOnly = true;
 std::function<void(const std::vector<ScreenedLevel>&)> Watch;
 
 enum class Validity : unsigned char { Missing, Valid, Undecided };
@@ -168,6 +169,8 @@ public:
         at_ = at->data();
         sums_.assign(m_, Pair{});
         blockSums_.assign(m_ / Block + 1, Pair{});
+        edges_ = (std::uint64_t{1} << cursors_) - 1;
+        inner_ = InnerPointsOnly && std::fegetround() == FE_TONEAREST;
     }
 
     // Positions from the first end, where they are smallest (the ends are exact there).
@@ -194,6 +197,35 @@ public:
             slopeOf[k] = Pair{} + added[k][1];
         }
         const PairBits one = PairBits{} + std::bit_cast<std::int64_t>(1.0);
+        // While every cursor stands past the first end and before the last, a first point at the
+        // first end lies below each (1 x its piece is the piece) and a last at the last end below
+        // none: 0 x a finite piece is a zero, which leaves a sum as it is, rounding to nearest, as no
+        // cursor's sum is ever -0 (it starts at +0, and only -0 + -0 gives -0). So only the inner
+        // points are compared.
+        if (edges_ == 0 && inner_ && index[0] == 0 && index[q + 1] == m_ - 1 && std::isfinite(added[q + 1][0]) &&
+            std::isfinite(added[q + 1][1])) {
+            for (std::size_t p = 0; p < pairs_; ++p) {
+                const Pair at = posAt_[p];
+                Pair cut = cursorCut_[p] + cutOf[0];
+                Pair slope = cursorSlope_[p] + slopeOf[0];
+                for (int k = 1; k <= q; ++k) {
+                    const Pair in = reinterpret_cast<Pair>((pointAt[k] < at) & one);
+                    cut += in * cutOf[k];
+                    slope += in * slopeOf[k];
+                }
+                cursorCut_[p] = cut;
+                cursorSlope_[p] = slope;
+            }
+        } else {
+            AddAtAllPoints(pointAt, cutOf, slopeOf, n);
+        }
+        steps_ += n * (4 + 2 * static_cast<long>(cursors_));
+        magnitude_ += weight * (pieces[2 * q + 4] + pieces[2 * q + 5] * at_[m_ - 1]);
+    }
+
+    // Each cursor's sums with 1 or 0 x the pieces of every point, as it lies below the point or not.
+    void AddAtAllPoints(const Pair* pointAt, const Pair* cutOf, const Pair* slopeOf, int n) {
+        const PairBits one = PairBits{} + std::bit_cast<std::int64_t>(1.0);
         for (std::size_t p = 0; p < pairs_; ++p) {
             const Pair at = posAt_[p];
             Pair cut = cursorCut_[p];
@@ -206,8 +238,6 @@ public:
             cursorCut_[p] = cut;
             cursorSlope_[p] = slope;
         }
-        steps_ += n * (4 + 2 * static_cast<long>(cursors_));
-        magnitude_ += weight * (pieces[2 * q + 4] + pieces[2 * q + 5] * at_[m_ - 1]);
     }
 
     // A bound of the rounding error of every CDF value read, also by the walk of the read itself:
@@ -298,10 +328,13 @@ public:
 private:
     static constexpr std::size_t Block = 64;
     static constexpr std::size_t MostCursors = 2 * MaxQuantileCount;
+    static_assert(MostCursors < 64);
     using PairBits = std::int64_t __attribute__((vector_size(16)));
 
     Cursor CursorAt(std::size_t c) const { return {pos_[c], cursorCut_[c / 2][c % 2], cursorSlope_[c / 2][c % 2]}; }
     void SetCursor(std::size_t c, const Cursor& at) {
+        const std::uint64_t bit = std::uint64_t{1} << c;
+        edges_ = at.Pos == 0 || at.Pos >= m_ ? edges_ | bit : edges_ & ~bit;
         pos_[c] = at.Pos;
         posAt_[c / 2][c % 2] = static_cast<double>(at.Pos);
         cursorCut_[c / 2][c % 2] = at.Cut;
@@ -321,6 +354,8 @@ private:
     Pair posAt_[MostCursors / 2] = {};
     Pair cursorCut_[MostCursors / 2] = {};
     Pair cursorSlope_[MostCursors / 2] = {};
+    std::uint64_t edges_ = 0;  // the cursors at the first end or past the last, one bit each
+    bool inner_ = false;       // Add may compare the cursors with the inner points only
     double magnitude_ = 0;
     long steps_ = 0;
 };
@@ -1076,6 +1111,10 @@ void SetCellSharing(CellSharing sharing) {
 
 void SetScreenTraces(bool taken) {
     TracesTaken = taken;
+}
+
+void SetInnerPointsOnly(bool only) {
+    InnerPointsOnly = only;
 }
 
 void SetScreenWatch(std::function<void(const std::vector<ScreenedLevel>&)> watch) {

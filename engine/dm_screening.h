@@ -107,6 +107,11 @@ void SetCellSharing(CellSharing sharing);
 void SetScreenTraces(bool taken);
 void SetScreenWatch(std::function<void(const std::vector<ScreenedLevel>&)> watch);
 
+// Whether adding an expert to the screening's sums compares where the quantiles stand with its
+// inner points only, when that gives the same bits (the default), or always with all its points.
+// For tests, which compare the two.
+void SetInnerPointsOnly(bool only);
+
 // The margin in probability the bounds allow around each decision-maker quantile for the 32-bit
 // densities of the exact pooling of n experts.
 double QuantileLevelMargin(int n);

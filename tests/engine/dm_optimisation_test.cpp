@@ -3,8 +3,10 @@
 // public weights and pooling steps, bit for bit.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -453,6 +455,35 @@ TEST_P(LevelSearchTest, EveryExactScoreLiesWithinItsBounds) {
             EXPECT_EQ(audited.Report.Screened, apart.Screened) << what;
             EXPECT_EQ(audited.Report.Bounded, apart.Bounded) << what;
             EXPECT_EQ(audited.Report.PassedOver, apart.PassedOver) << what;
+        }
+    }
+}
+
+// Adding an expert compares where the quantiles stand with its inner points only while no
+// quantile stands at either end, as none does before the first is sought: the bounds of every
+// level are those of comparing with all its points, bit for bit, with cells shared or apart.
+TEST_P(LevelSearchTest, InnerPointsScreenAsAllPoints) {
+    const HardCase& c = GetParam();
+    for (const CellSharing sharing : {CellSharing::Shared, CellSharing::Apart}) {
+        std::vector<std::uint32_t> bounds[2];
+        for (const bool innerOnly : {false, true}) {
+            std::vector<std::uint32_t>& out = bounds[innerOnly];
+            SetScreenWatch([&out](const std::vector<ScreenedLevel>& levels) {
+                for (const ScreenedLevel& l : levels)
+                    out.insert(out.end(),
+                               {l.Decided, std::bit_cast<std::uint32_t>(l.Low), std::bit_cast<std::uint32_t>(l.High),
+                                static_cast<std::uint32_t>(l.SeedCount)});
+            });
+            SetInnerPointsOnly(innerOnly);
+            SetCellSharing(sharing);
+            RunWith(LevelSearch::Screened, 1);
+            SetScreenWatch(nullptr);
+            SetInnerPointsOnly(true);
+            SetCellSharing(CellSharing::Shared);
+        }
+        EXPECT_EQ(bounds[1], bounds[0]) << c.name << ", cells " << static_cast<int>(sharing);
+        if (c.screening != Screening::FallsBack) {
+            EXPECT_FALSE(bounds[1].empty()) << c.name;
         }
     }
 }

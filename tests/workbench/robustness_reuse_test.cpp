@@ -400,6 +400,27 @@ protected:
         return Outcome::Now(ok, *prompts);
     }
 
+    // The bounds every screening of the left-out runs on experts gives, on one thread, with
+    // screenings taken over from the runs before or not and adding experts at their inner points
+    // only when it may or not.
+    std::vector<std::uint32_t> ScreenedBounds(const CaseRow& row, const Options& o, bool taken, bool innerOnly) {
+        std::vector<std::uint32_t> out;
+        SetScreenTraces(taken);
+        SetInnerPointsOnly(innerOnly);
+        SetScreenWatch([&out](const std::vector<ScreenedLevel>& levels) {
+            for (const ScreenedLevel& l : levels)
+                out.insert(out.end(), {l.Decided, Bits(l.Low), Bits(l.High), static_cast<std::uint32_t>(l.SeedCount)});
+        });
+        runName = row.zeroQuantile ? "check1" : "";
+        Build(row);
+        Prepare(o);
+        Robustness(true, true, 1);
+        SetScreenWatch(nullptr);
+        SetInnerPointsOnly(true);
+        SetScreenTraces(true);
+        return out;
+    }
+
     test_support::ScratchFolder folder{"robustness-reuse-run"};
     std::unique_ptr<platform::ScriptedPrompts> prompts;
     std::string runName;  // the decision maker's name the run dialog holds
@@ -464,28 +485,28 @@ TEST_F(RobustnessReuseTest, ScreeningTakenOverGivesTheBoundsOfOneFromTheTop) {
     for (const CaseRow& row : CaseRows) {
         for (const Options& o : OptionCases) {
             if (!o.optimise) continue;
-            auto bounds = [&](bool taken) {
-                std::vector<std::uint32_t> out;
-                SetScreenTraces(taken);
-                SetScreenWatch([&out](const std::vector<ScreenedLevel>& levels) {
-                    for (const ScreenedLevel& l : levels)
-                        out.insert(out.end(),
-                                   {l.Decided, Bits(l.Low), Bits(l.High), static_cast<std::uint32_t>(l.SeedCount)});
-                });
-                runName = row.zeroQuantile ? "check1" : "";
-                Build(row);
-                Prepare(o);
-                Robustness(true, true, 1);
-                SetScreenWatch(nullptr);
-                SetScreenTraces(true);
-                return out;
-            };
-            const std::vector<std::uint32_t> fromTheTop = bounds(false);
+            const std::vector<std::uint32_t> fromTheTop = ScreenedBounds(row, o, false, true);
             if (!fromTheTop.empty()) ++screened;
-            EXPECT_EQ(bounds(true), fromTheTop) << row.name << ", " << o.name;
+            EXPECT_EQ(ScreenedBounds(row, o, true, true), fromTheTop) << row.name << ", " << o.name;
         }
     }
     EXPECT_GE(screened, 8);
+}
+
+// Adding an expert compares where the quantiles stand with its inner points only while no
+// quantile stands at either end (not so before the first is sought): the left-out runs, taking
+// over from the runs before or not, give the bounds of comparing with all points, bit for bit.
+TEST_F(RobustnessReuseTest, ScreeningWithInnerPointsGivesTheBoundsOfAllPoints) {
+    for (const CaseRow& row : CaseRows) {
+        for (const Options& o : OptionCases) {
+            if (!o.optimise) continue;
+            for (const bool taken : {false, true}) {
+                const std::vector<std::uint32_t> allPoints = ScreenedBounds(row, o, taken, false);
+                EXPECT_EQ(ScreenedBounds(row, o, taken, true), allPoints)
+                    << row.name << ", " << o.name << (taken ? ", taken over" : ", from the top");
+            }
+        }
+    }
 }
 
 // Robustness twice on one open case, with a change of the data between: the second run must
