@@ -244,15 +244,20 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
     std::vector<std::uint64_t> places;
     if (reuse && !negative && reuse == FullRunReuse::Open() && reuse->NumberedFor() == scores.takenFor_)
         places = reuse->PlacesOf(weighted);
+    // An item whose list was taken is looked up in a few words: one after the other, as a task of
+    // its own would cost more than the look-up. The other items' lists are read side by side.
     std::vector<char> zeros(static_cast<std::size_t>(scores.items_) + 1, 0);
-    ForEachTask(scores.items_, [&](int, int task) {
-        const int i = task + 1;
-        if (!scores.assessed_[i]) return;
-        bool zero = true;
-        if (!places.empty() && scores.takenLists_[i]) {
+    std::vector<int> listed;
+    for (int i = 1; i <= scores.items_; ++i) {
+        if (!scores.assessed_[i]) continue;
+        if (!places.empty() && scores.takenLists_[i])
             zeros[static_cast<std::size_t>(i)] = !reuse->AnyValidAt(scores.takenSlots_[i], places);
-            return;
-        }
+        else
+            listed.push_back(i);
+    }
+    ForEachTask(static_cast<int>(listed.size()), [&](int, int task) {
+        const int i = listed[static_cast<std::size_t>(task)];
+        bool zero = true;
         const std::span<const int> valid = scores.ValidExperts(i);
         if (negative) {
             long double itemSum = 0;
