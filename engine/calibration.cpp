@@ -184,8 +184,13 @@ float CalibrationScoreOfEntropy(int e, float I, float calibration) {
 float CalibrationScoreOfEntropy(TExpert& x, bool data, float I, float calibration) {
     x.SeedEntropy = I;
     x.Calibration = calibration;
-    x.CalibrationCut = x.Calibration >= SignificanceLevel ? x.Calibration : 0.0f;
+    x.CalibrationCut = CalibrationScoreOf(true, calibration);
     return data ? x.CalibrationCut : x.Calibration;
+}
+
+float CalibrationScoreOf(bool data, float calibration) {
+    if (!data) return calibration;
+    return calibration >= SignificanceLevel ? calibration : 0.0f;
 }
 
 }  // namespace halvorine

@@ -52,5 +52,8 @@ float CalibrationScoreOfEntropy(int e, float I);
 float CalibrationScoreOfEntropy(int e, float I, float calibration);
 // The same for expert x, known to be a data expert or not.
 float CalibrationScoreOfEntropy(TExpert& x, bool data, float I, float calibration);
+// What that returns, without storing anything: the calibration cut by the significance level
+// for a data expert.
+float CalibrationScoreOf(bool data, float calibration);
 
 }  // namespace halvorine

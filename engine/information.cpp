@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/calibration.h"
@@ -52,22 +53,39 @@ ItemBounds BoundsOf(const TItem* item) {
     return b;
 }
 
-// Fills the bound slots of a (valid, with its item) and returns its information. Each value is
-// taken to the item's scale once; the widths are formed from them exactly as BinWidth forms them.
-float InformationOf(TAssessment& a, const ItemBounds& b) {
+long double BinTerm(int k, long double from, long double to) {
+    const long double p = BinProbabilities[k];
+    return p * std::log(p / static_cast<long double>(FlooredWidth(from, to)));
+}
+
+// What a's information takes from a alone (KeptTerms): each value is taken to the item's scale
+// once, and the widths are formed from them exactly as BinWidth forms them.
+void InnerTermsOf(const TAssessment& a, bool isLog, long double* terms) {
+    long double last = ScaledValue(a.Values[1], isLog);
+    terms[0] = last;
+    for (int k = 2; k <= QuantileCount; ++k) {
+        const long double next = ScaledValue(a.Values[k], isLog);
+        terms[k] = BinTerm(k, last, next);
+        last = next;
+    }
+    terms[1] = last;
+}
+
+// Fills the bound slots of a (valid, with its item) and returns its information from its inner
+// terms; the terms are summed in the order of the bins whichever were kept.
+float InformationOf(TAssessment& a, const ItemBounds& b, const long double* terms) {
     const int q = QuantileCount;
     a.Values[0] = a.Item->IntrinsicLow;
     a.Values[q + 1] = a.Item->IntrinsicHigh;
-    long double scaled[MaxQuantileCount + 2];
-    scaled[0] = b.Low;
-    for (int k = 1; k <= q; ++k) scaled[k] = ScaledValue(a.Values[k], b.IsLog);
-    scaled[q + 1] = b.High;
-    long double info = b.LogWidth;
-    for (int k = 1; k <= q + 1; ++k) {
-        const long double p = BinProbabilities[k];
-        info += p * std::log(p / static_cast<long double>(FlooredWidth(scaled[k - 1], scaled[k])));
-    }
-    return static_cast<float>(info);
+    long double info = b.LogWidth + BinTerm(1, b.Low, terms[0]);
+    for (int k = 2; k <= q; ++k) info += terms[k];
+    return static_cast<float>(info + BinTerm(q + 1, terms[1], b.High));
+}
+
+float InformationOf(TAssessment& a, const ItemBounds& b) {
+    long double terms[MaxQuantileCount + 1];
+    InnerTermsOf(a, b.IsLog, terms);
+    return InformationOf(a, b, terms);
 }
 
 // A decision maker's information is computed wherever it is read, and the optimisation reads it
@@ -230,7 +248,7 @@ int InformationOfItems(const std::vector<int>& slots, const Look& look, const st
                     item = a->Item;
                     bounds = BoundsOf(item);
                 }
-                info = InformationOf(*a, bounds);
+                info = look.Information(task, e, *a, bounds);
             }
             if (!std::isfinite(info)) {
                 if (!failedExpert[static_cast<std::size_t>(task)]) failedExpert[static_cast<std::size_t>(task)] = e;
@@ -263,6 +281,7 @@ int InformationOfItems(const std::vector<int>& slots, const Look& look, const st
 struct TableLook {
     const std::vector<int>& Slots;
     TAssessment* At(int t, int e) const { return AssessmentAt(e, Slots[static_cast<std::size_t>(t)]); }
+    float Information(int, int, TAssessment& a, const ItemBounds& b) const { return InformationOf(a, b); }
     // Each expert's assessment lies elsewhere in memory: the slot of an expert further on is
     // fetched ahead, and the assessment it leads to when the loop is halfway there.
     void Ahead(int t, int e) const {
@@ -282,7 +301,33 @@ struct TableLook {
 // further ahead.
 struct RowsLook {
     const std::vector<TAssessment* const*>& Rows;
+    const std::vector<KeptTerms>* Kept;
     TAssessment* At(int t, int e) const { return Rows[static_cast<std::size_t>(t)][e - 1]; }
+    // The inner terms kept for the answer are taken where they were formed from its values.
+    float Information(int t, int e, TAssessment& a, const ItemBounds& b) const {
+        const KeptTerms* kept = Kept ? &(*Kept)[static_cast<std::size_t>(t)] : nullptr;
+        if (!kept || !kept->Places) return InformationOf(a, b);
+        const int q = QuantileCount;
+        const auto place = static_cast<std::size_t>(kept->Skip >= 0 && e > kept->Skip ? e : e - 1);
+        unsigned char* bits = kept->Places + place * KeptTerms::PlaceBytes(q);
+        unsigned char* packed = bits + (static_cast<std::size_t>(q) + 1) * sizeof(std::uint32_t);
+        std::uint32_t now[MaxQuantileCount + 1];
+        now[0] = 1;
+        for (int k = 1; k <= q; ++k) now[k] = std::bit_cast<std::uint32_t>(a.Values[k]);
+        long double terms[MaxQuantileCount + 1];
+        if (std::memcmp(bits, now, (static_cast<std::size_t>(q) + 1) * sizeof(std::uint32_t)) == 0) {
+            for (int k = 0; k <= q; ++k)
+                std::memcpy(&terms[k], packed + static_cast<std::size_t>(k) * KeptTerms::TermBytes,
+                            KeptTerms::TermBytes);
+        } else {
+            InnerTermsOf(a, b.IsLog, terms);
+            std::memcpy(bits, now, (static_cast<std::size_t>(q) + 1) * sizeof(std::uint32_t));
+            for (int k = 0; k <= q; ++k)
+                std::memcpy(packed + static_cast<std::size_t>(k) * KeptTerms::TermBytes, &terms[k],
+                            KeptTerms::TermBytes);
+        }
+        return InformationOf(a, b, terms);
+    }
     void Ahead(int t, int e) const {
         if (e + 16 > ExpertCount) return;
         if (const TAssessment* ahead = Rows[static_cast<std::size_t>(t)][e + 15]) {
@@ -300,8 +345,9 @@ int ComputeInformationOfItems(const std::vector<int>& slots, const std::function
 }
 
 int ComputeInformationOfRows(const std::vector<int>& slots, const std::vector<TAssessment* const*>& rows,
-                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep) {
-    return InformationOfItems(slots, RowsLook{rows}, &now, keep);
+                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep,
+                             const std::vector<KeptTerms>* terms) {
+    return InformationOfItems(slots, RowsLook{rows, terms}, &now, keep);
 }
 
 InformationMeans MeanInformationOf(int e) {

@@ -2,7 +2,9 @@
 // items the log-uniform) background on each item's intrinsic range.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "engine/globals.h"
@@ -32,12 +34,32 @@ int ComputeAllInformation();
 // only those items can fail.
 int ComputeInformationOfItems(const std::vector<int>& slots, const std::function<void(int, TAssessment&)>& keep);
 
+// An answer's information on its item's range is formed from the first and last of its values on
+// the item's scale, the terms of the bins between its values, and the terms of the two bins at the
+// range's ends. All but the last two depend on nothing but the answer's values, its item's scale,
+// the levels, the nudging and the rounding, so a row of answers whose range moves more than once
+// may keep them. Each place holds a mark (1: kept), the bits of the QuantileCount values they were
+// formed from, and QuantileCount + 1 terms: the first and last value on the scale, then the terms
+// of bins 2..QuantileCount, each in the bytes that hold its value. The answer of expert e is at
+// place e - 1, or e from Skip on (a place whose expert is not in the row). Whoever keeps them
+// keeps them for one item, scale, set of levels, nudging and rounding.
+struct KeptTerms {
+    static constexpr std::size_t TermBytes = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
+    static constexpr std::size_t PlaceBytes(int q) {
+        return (static_cast<std::size_t>(q) + 1) * (sizeof(std::uint32_t) + TermBytes);
+    }
+    unsigned char* Places = nullptr;  // null: none kept
+    int Skip = -1;
+};
+
 // ComputeInformationOfItems with each item's assessments given instead of looked up:
 // rows[t][e - 1] is what AssessmentAt(e, slots[t]) gives, for e = 1..ExpertCount. The
 // information written for expert e is also written to now[t][e - 1] (left as it was where none
-// is written).
+// is written). With terms, each answer of row t takes the inner terms (*terms)[t] keeps for it
+// when they were formed from its values, and forms and keeps them otherwise.
 int ComputeInformationOfRows(const std::vector<int>& slots, const std::vector<TAssessment* const*>& rows,
-                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep);
+                             const std::vector<float*>& now, const std::function<void(int, TAssessment&)>& keep,
+                             const std::vector<KeptTerms>* terms = nullptr);
 
 struct InformationMeans {
     float All = 0;   // over the assessed items

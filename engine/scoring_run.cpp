@@ -17,6 +17,7 @@
 #include "engine/globals.h"
 #include "engine/information.h"
 #include "engine/intrinsic_range.h"
+#include "engine/nudge.h"
 #include "engine/pooling.h"
 #include "engine/run_codes.h"
 #include "engine/tables.h"
@@ -33,6 +34,9 @@ bool LevelledWeights() {
 }
 
 FullRunReuse* OpenReuse = nullptr;
+
+// What the inner terms of the answers whose range moves may take (FullRunReuse::TermsOf).
+constexpr std::size_t KeptTermsBytes = std::size_t{32} << 20;
 
 void Run(int& code) {
     code = RunOk;
@@ -950,10 +954,13 @@ int FullRunReuse::ComputeInformation() {
     const int q = QuantileCount;
     // Each slot's task keeps what it overwrites in its own list, made large enough beforehand
     // that keeping allocates nothing on the tasks' threads.
-    std::vector<std::vector<Saved>> kept(slots.size());
-    for (auto& k : kept) k.reserve(static_cast<std::size_t>(std::max(ExpertCount, 0)));
-    const auto keep = [&kept, q](int task, TAssessment& a) {
-        kept[static_cast<std::size_t>(task)].push_back({&a, a.Information, a.Values[0], a.Values[q + 1]});
+    if (keptLists_.size() < slots.size()) keptLists_.resize(slots.size());
+    for (std::size_t t = 0; t < slots.size(); ++t) {
+        keptLists_[t].clear();
+        keptLists_[t].reserve(static_cast<std::size_t>(std::max(ExpertCount, 0)));
+    }
+    const auto keep = [this, q](int task, TAssessment& a) {
+        keptLists_[static_cast<std::size_t>(task)].push_back({&a, a.Information, a.Values[0], a.Values[q + 1]});
     };
     computedFinite_ = false;
     int code = RunOk;
@@ -961,18 +968,68 @@ int FullRunReuse::ComputeInformation() {
         const auto row = static_cast<std::size_t>(rowExperts_);
         std::vector<TAssessment* const*> rows;
         std::vector<float*> now;
+        std::vector<KeptTerms> terms;
+        std::vector<int> taken;
         for (std::size_t r = 0; r < rowSlots_.size(); ++r) {
             rows.push_back(rows_.data() + r * row);
             now.push_back(rowInformation_.data() + r * row);
+            bool was = false;
+            terms.push_back(TermsOf(rowSlots_[r], ItemTable[slots[r]].get(), was));
+            if (was) taken.push_back(rowSlots_[r]);
         }
-        code = ComputeInformationOfRows(slots, rows, now, keep);
+        code = ComputeInformationOfRows(slots, rows, now, keep, &terms);
         rowsHold_ = code == RunOk;
+        for (const int s : taken) DropTerms(s);
     } else {
         code = ComputeInformationOfItems(slots, keep);
     }
     computedFinite_ = code == RunOk;
-    for (const auto& k : kept) saved_.insert(saved_.end(), k.begin(), k.end());
+    for (std::size_t t = 0; t < slots.size(); ++t)
+        saved_.insert(saved_.end(), keptLists_[t].begin(), keptLists_[t].end());
     return code;
+}
+
+bool FullRunReuse::SlotTerms::operator==(const SlotTerms& o) const {
+    return Item == o.Item && IsLog == o.IsLog && Plain == o.Plain && Q == o.Q && Rounding == o.Rounding &&
+           std::equal(Bins, Bins + Q + 2, o.Bins);
+}
+
+KeptTerms FullRunReuse::TermsOf(int s, const TItem* item, bool& taken) {
+    taken = false;
+    if (!item || s < 1 || s > MaxItemCount) return {};
+    slotTerms_.resize(MaxItemCount + 1);
+    SlotTerms now;
+    now.Item = item;
+    now.IsLog = IsLogItem(item);
+    now.Plain = NudgingOff();
+    now.Q = QuantileCount;
+    now.Rounding = std::fegetround();
+    for (int k = 1; k <= now.Q + 1; ++k) now.Bins[k] = std::bit_cast<std::uint32_t>(BinProbabilities[k]);
+    std::unique_ptr<SlotTerms>& kept = slotTerms_[static_cast<std::size_t>(s)];
+    if (kept && *kept == now) {
+        taken = true;
+        return {kept->Places.data(), rowLeftOut_};
+    }
+    DropTerms(s);
+    // Only where a second expert alone at the other end would move the item again, and within
+    // a bound on the memory the terms take.
+    const auto span = spans_.find(item);
+    if (span == spans_.end() || !span->second.LowBy || !span->second.HighBy ||
+        span->second.LowBy == span->second.HighBy)
+        return {};
+    const std::size_t bytes = experts_.size() * KeptTerms::PlaceBytes(now.Q);
+    if (termBytes_ + bytes > KeptTermsBytes) return {};
+    kept = std::make_unique<SlotTerms>(now);
+    kept->Places.assign(bytes, 0);
+    termBytes_ += bytes;
+    return {kept->Places.data(), rowLeftOut_};
+}
+
+void FullRunReuse::DropTerms(int s) {
+    std::unique_ptr<SlotTerms>& kept = slotTerms_[static_cast<std::size_t>(s)];
+    if (!kept) return;
+    termBytes_ -= kept->Places.size();
+    kept.reset();
 }
 
 }  // namespace halvorine

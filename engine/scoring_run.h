@@ -13,6 +13,7 @@
 namespace halvorine {
 
 struct InformationMeans;
+struct KeptTerms;
 class KnownDiscrepancies;
 struct TAssessment;
 struct TExpert;
@@ -269,6 +270,26 @@ private:
     // The last ComputeInformation wrote a finite information to every assessment it reached.
     bool computedFinite_ = false;
     bool ReadRows(const std::vector<int>& items);
+    // The inner terms (KeptTerms) of the answers in a slot whose item's range moved, by place
+    // among the full run's experts, kept for the next left-out run that moves it again: an item
+    // moves when the one expert at an end is left out, so one with a different expert alone at
+    // each end moves twice. Kept with what they were formed from besides the answers; taken once.
+    struct SlotTerms {
+        const TItem* Item = nullptr;
+        bool IsLog = false, Plain = false;
+        int Q = 0, Rounding = 0;
+        std::uint32_t Bins[MaxQuantileCount + 2] = {};
+        std::vector<unsigned char> Places;
+        bool operator==(const SlotTerms& o) const;
+    };
+    std::vector<std::unique_ptr<SlotTerms>> slotTerms_;  // by slot
+    std::size_t termBytes_ = 0;
+    // The terms to hand to the computation of slot s, which item now fills; taken: they were kept
+    // by an earlier run (and go once this one is done).
+    KeptTerms TermsOf(int s, const TItem* item, bool& taken);
+    void DropTerms(int s);
+    // The lists ComputeInformation keeps its slots' assessments in, kept for the next run.
+    std::vector<std::vector<Saved>> keptLists_;
     float NewInformation(std::size_t k, int p, const TExpert* x) const;
     std::vector<std::uint16_t> fullMap_;
     // Since the full run: the slots the map no longer reaches and those computed anew (false

@@ -1,7 +1,10 @@
 #include "engine/weights.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -99,6 +102,7 @@ int ExpertScores::CheckInputs() const {
 
 void ExpertScores::Read(bool everyAnswer) {
     const int n = ExpertCount;
+    calibrationsFrom_ = {};
     present_.assign(n + 1, 0);
     entropy_.assign(n + 1, 0.0f);
     meanSeedInformation_.assign(n + 1, 0.0f);
@@ -186,43 +190,40 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
     if (code != RunOk) return;
 
     const int n = ExpertCount;
+    const std::vector<float>& calibrations = scores.Calibrations();
+    const bool read = scores.present_.size() == static_cast<std::size_t>(n) + 1;
+    auto isData = [&](int e) { return read ? scores.data_[e] != 0 : IsDataExpert(e); };
+    // GlobalWeightRaw of each expert from the scores alone, in expert order up to the first that
+    // is not finite; then each expert's record is visited once, to store its scores and, when all
+    // were finite, its raw weight and, when they do not sum to zero, its weight.
     float raw[MaxExpertCount + 1] = {};
     long double sum = 0;
     bool negative = false;
-    // The calibrations side by side (each reads only its expert); the loop below writes them in
-    // expert order and stops where the serial one would.
-    std::vector<float> calibrations(static_cast<std::size_t>(n) + 1, 0.0f);
-    ForEachTask(n, [&](int, int task) {
-        const int e = task + 1;
-        if (ExpertTable[e]) calibrations[static_cast<std::size_t>(e)] = CalibrationOfEntropy(e, scores.entropy_[e]);
-    });
-    // Each raw weight is stored as it is found, in one visit to each expert's record; a raw weight
-    // that is not finite puts back those stored before it.
-    float was[MaxExpertCount + 1];
-    for (int e = 1; e <= n; ++e) {
+    int failed = 0;
+    for (int e = 1; e <= n && !failed; ++e) {
+        if (!ExpertTable[e]) continue;
+        const long double calibration = CalibrationScoreOf(isData(e), calibrations[static_cast<std::size_t>(e)]);
+        raw[e] = static_cast<float>(calibration * static_cast<long double>(scores.meanSeedInformation_[e]));
+        if (!std::isfinite(raw[e])) failed = e;
+        sum += raw[e];
+        negative = negative || raw[e] < 0;
+    }
+    for (int e = 1; e <= (failed ? failed : n); ++e) {
         // Each expert's record lies elsewhere in memory: one further on is fetched ahead.
         if (e + 8 <= n) __builtin_prefetch(ExpertTable[e + 8].get(), 1);
         TExpert* x = ExpertTable[e].get();
         if (!x) continue;
-        // GlobalWeightRaw(e), from the scores that do not change between passes.
-        const bool data = scores.present_.size() == static_cast<std::size_t>(n) + 1 ? scores.data_[e] != 0
-                                                                                    : IsDataExpert(e);
-        const long double calibration = CalibrationScoreOfEntropy(*x, data, scores.entropy_[e],
-                                                                  calibrations[static_cast<std::size_t>(e)]);
+        CalibrationScoreOfEntropy(*x, isData(e), scores.entropy_[e], calibrations[static_cast<std::size_t>(e)]);
         x->MeanSeedInformation = scores.meanSeedInformation_[e];
         x->MeanInformation = scores.meanInformation_[e];
-        raw[e] = static_cast<float>(calibration * static_cast<long double>(x->MeanSeedInformation));
-        if (!std::isfinite(raw[e])) {
-            for (int d = 1; d < e; ++d)
-                if (ExpertTable[d]) ExpertTable[d]->RawWeight = was[d];
-            CheckedExpert = e;
-            code = RunNotFinite;
-            return;
-        }
-        was[e] = x->RawWeight;
+        if (failed) continue;
         x->RawWeight = raw[e];
-        sum += raw[e];
-        negative = negative || raw[e] < 0;
+        if (sum != 0) x->Weight = static_cast<float>(static_cast<long double>(raw[e]) / sum);
+    }
+    if (failed) {
+        CheckedExpert = failed;
+        code = RunNotFinite;
+        return;
     }
     if (sum == 0) {
         code = RunZeroWeights;
@@ -243,15 +244,20 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
     std::vector<std::uint64_t> places;
     if (reuse && !negative && reuse == FullRunReuse::Open() && reuse->NumberedFor() == scores.takenFor_)
         places = reuse->PlacesOf(weighted);
+    // An item whose list was taken is looked up in a few words: one after the other, as a task of
+    // its own would cost more than the look-up. The other items' lists are read side by side.
     std::vector<char> zeros(static_cast<std::size_t>(scores.items_) + 1, 0);
-    ForEachTask(scores.items_, [&](int, int task) {
-        const int i = task + 1;
-        if (!scores.assessed_[i]) return;
-        bool zero = true;
-        if (!places.empty() && scores.takenLists_[i]) {
+    std::vector<int> listed;
+    for (int i = 1; i <= scores.items_; ++i) {
+        if (!scores.assessed_[i]) continue;
+        if (!places.empty() && scores.takenLists_[i])
             zeros[static_cast<std::size_t>(i)] = !reuse->AnyValidAt(scores.takenSlots_[i], places);
-            return;
-        }
+        else
+            listed.push_back(i);
+    }
+    ForEachTask(static_cast<int>(listed.size()), [&](int, int task) {
+        const int i = listed[static_cast<std::size_t>(task)];
+        bool zero = true;
         const std::span<const int> valid = scores.ValidExperts(i);
         if (negative) {
             long double itemSum = 0;
@@ -281,10 +287,28 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
         fileWeights->assign(raw, raw + n + 1);
     else
         WriteWeightsFile();
-    for (int e = 1; e <= n; ++e) {
-        if (e + 8 <= n) __builtin_prefetch(ExpertTable[e + 8].get(), 1);
-        if (ExpertTable[e]) ExpertTable[e]->Weight = static_cast<float>(static_cast<long double>(raw[e]) / sum);
-    }
+}
+
+const std::vector<float>& ExpertScores::Calibrations() const {
+    Known now;
+    now.Valid = true;
+    now.UseMin = UseMinSeedCount;
+    now.MinSeeds = MinSeedCount;
+    now.Power = std::bit_cast<std::uint32_t>(CalibrationPower);
+    now.Q = QuantileCount;
+    now.Exact = ExactChiSquare;
+    now.Rounding = std::fegetround();
+    if (calibrationsFrom_ == now && calibrations_.size() == static_cast<std::size_t>(ExpertCount) + 1)
+        return calibrations_;
+    // Side by side: each reads only its expert.
+    calibrationsFrom_ = {};
+    calibrations_.assign(static_cast<std::size_t>(ExpertCount) + 1, 0.0f);
+    ForEachTask(ExpertCount, [this](int, int task) {
+        const int e = task + 1;
+        if (ExpertTable[e]) calibrations_[static_cast<std::size_t>(e)] = CalibrationOfEntropy(e, entropy_[e]);
+    });
+    calibrationsFrom_ = now;
+    return calibrations_;
 }
 
 void ComputeItemWeights(int& code) {

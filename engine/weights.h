@@ -3,6 +3,7 @@
 // "weightsw.dat" in the current directory.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
@@ -67,6 +68,19 @@ public:
 private:
     friend void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<float>* fileWeights);
     friend void ComputeItemWeights(int& code, const ExpertScores& scores);
+
+    // Each expert's CalibrationOfEntropy of the entropy read. Every pass of a run asks for them,
+    // and they change only with the smallest seed count or the options they are found with, which
+    // are kept beside them. Asked from one thread at a time, as the weights are.
+    const std::vector<float>& Calibrations() const;
+    struct Known {
+        bool Valid = false, UseMin = false, Exact = false;
+        int MinSeeds = 0, Q = 0, Rounding = 0;
+        std::uint32_t Power = 0;
+        bool operator==(const Known&) const = default;
+    };
+    mutable Known calibrationsFrom_;
+    mutable std::vector<float> calibrations_;
 
     // CheckWeightInputs from what was read: each expert's record lies far from the others, and
     // the weights of every pass would visit them all again.

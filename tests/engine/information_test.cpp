@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "case_builder.h"
@@ -153,6 +157,95 @@ TEST_F(InformationTest, EachAssessmentIsKeptAsItWasBeforeItsItemIsComputedAnew) 
         EXPECT_NE(AssessmentAt(1, 1)->Information, first) << "the wider range is computed";
     }
     RunThreadCount = 0;
+}
+
+// A row of answers whose range moves again takes the inner terms kept when it moved before and
+// gives, bit for bit, what the plain computation gives on the new range. An answer whose values
+// changed in between is formed anew; an expert left out of the row moves the answers after it one
+// place on, where they find their own terms (the kept bytes show which were formed anew).
+TEST_F(InformationTest, KeptTermsGiveThePlainBitsOnTheNextRange) {
+    struct Row {
+        const char* name;
+        const char* scale;
+        std::vector<float> levels;
+        int edited;  // expert whose answer changes before the second range (0: none)
+        int skip;    // place left out of the row on the second range (-1: none)
+    };
+    const Row rows[] = {
+        {"uniform, three quantiles", "UNI", {5, 50, 95}, 0, -1},
+        {"log, five quantiles", "LOG", {5, 25, 50, 75, 95}, 0, -1},
+        {"an answer edited in between", "UNI", {5, 50, 95}, 3, -1},
+        {"the second expert left out", "LOG", {5, 50, 95}, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetGlobals();
+        QuantileCount = 0;
+        for (const float level : row.levels) QuantileLevels[++QuantileCount] = level / 100;
+        ComputeBinProbabilities();
+        const int q = QuantileCount;
+        AddItem("S1", row.scale, 5);
+        AddItem("S2", row.scale, 6);
+        AddItem("I", row.scale);
+        // Increasing values, whole ones among them (nudged), and two experts with the same ones.
+        for (int e = 1; e <= 4; ++e) {
+            std::vector<float> values;
+            for (int k = 1; k <= q; ++k)
+                values.push_back(static_cast<float>(std::min(e, 3) * k) + (k == 2 ? 0.25f : 0));
+            AddExpert("E" + std::to_string(e), {values, values, values});
+        }
+        ASSERT_EQ(CheckCaseData(), 4);
+        BuildItemIndexMap();
+        TItem& item = *ItemTable[3];
+        std::vector<TAssessment*> answers;
+        for (int e = 1; e <= 4; ++e) answers.push_back(AssessmentAt(e, 3));
+        std::vector<unsigned char> places(4 * KeptTerms::PlaceBytes(q), 0);
+        float now[4] = {};
+        auto compute = [&](const std::vector<TAssessment*>& rowAnswers, int skip) {
+            ExpertCount = static_cast<int>(rowAnswers.size());
+            const std::vector<KeptTerms> terms{{places.data(), skip}};
+            const int code = ComputeInformationOfRows(
+                {2}, {rowAnswers.data()}, {now}, [](int, TAssessment&) {}, &terms);
+            ExpertCount = 4;
+            return code;
+        };
+        auto plain = [&] {
+            std::vector<float> information;
+            for (int e = 1; e <= 4; ++e) information.push_back(ItemInformation(e, 3));
+            return information;
+        };
+        auto expectPlain = [&](const std::vector<float>& want, int skip) {
+            for (int e = 1; e <= 4; ++e) {
+                if (e - 1 == skip) continue;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(answers[e - 1]->Information),
+                          std::bit_cast<std::uint32_t>(want[e - 1]))
+                    << "expert " << e;
+            }
+        };
+
+        item.IntrinsicLow = 0.5f;
+        item.IntrinsicHigh = 20.5f;
+        std::vector<float> want = plain();
+        ASSERT_EQ(compute(answers, -1), RunOk);
+        expectPlain(want, -1);
+        const std::vector<unsigned char> first = places;
+
+        item.IntrinsicLow = 1.75f;
+        item.IntrinsicHigh = 13.0f;
+        if (row.edited) answers[row.edited - 1]->Values[2] += 0.5f;
+        want = plain();
+        std::vector<TAssessment*> rowAnswers;
+        for (int p = 0; p < 4; ++p)
+            if (p != row.skip) rowAnswers.push_back(answers[p]);
+        ASSERT_EQ(compute(rowAnswers, row.skip), RunOk);
+        expectPlain(want, row.skip);
+        for (int p = 0; p < 4; ++p) {
+            const auto at = places.begin() + p * static_cast<std::ptrdiff_t>(KeptTerms::PlaceBytes(q));
+            const bool same = std::equal(at, at + static_cast<std::ptrdiff_t>(KeptTerms::PlaceBytes(q)),
+                                         first.begin() + (at - places.begin()));
+            EXPECT_EQ(same, p != row.edited - 1) << "place " << p;
+        }
+    }
 }
 
 // The means of the left-out runs take terms out of the full run's sums. That gives the plain sum of

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "case_builder.h"
 #include "engine/globals.h"
@@ -143,6 +146,58 @@ TEST_F(WeightsTest, ARawWeightThatIsNotFiniteLeavesEveryRawWeightAsItWas) {
     EXPECT_EQ(ExpertTable[1]->Weight, 0.5f);
     EXPECT_EQ(ExpertTable[2]->RawWeight, MissingValue);
     EXPECT_FALSE(fs::exists("weightsw.dat"));
+}
+
+// The passes of a run weigh from one reading of the scores, and keep the calibrations between
+// passes: whatever the calibrations are found with that changes between two passes, the second
+// gives, bit for bit, the scores and weights that weights read afresh give.
+TEST_F(WeightsTest, ScoresReadOnceWeighAsScoresReadAfreshAfterAnOptionChanges) {
+    Prepared();
+    struct Row {
+        const char* name;
+        void (*change)();
+    };
+    const Row rows[] = {
+        {"the calibration power", [] { CalibrationPower = 0.5f; }},
+        {"the smallest seed count, which counts",
+         [] {
+             UseMinSeedCount = true;
+             MinSeedCount = 1;
+         }},
+        {"the exact distribution", [] { ExactChiSquare = !ExactChiSquare; }},
+        {"the significance level", [] { SignificanceLevel = 0.05f; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CalibrationPower = 1;
+        UseMinSeedCount = false;
+        MinSeedCount = 3;
+        ExactChiSquare = false;
+        SignificanceLevel = 0;
+        ExpertScores scores;
+        scores.Read(false);
+        int code = 0;
+        ComputeGlobalWeights(code, scores, nullptr);
+        ASSERT_EQ(code, RunOk);
+        row.change();
+        ComputeGlobalWeights(code, scores, nullptr);
+        const int reused = code;
+        std::vector<float> got;
+        for (int e = 1; e <= 2; ++e)
+            for (float v : {ExpertTable[e]->Calibration, ExpertTable[e]->CalibrationCut, ExpertTable[e]->RawWeight,
+                            ExpertTable[e]->Weight})
+                got.push_back(v);
+        ComputeGlobalWeights(code);
+        EXPECT_EQ(reused, code);
+        for (int e = 1; e <= 2; ++e) {
+            const TExpert& x = *ExpertTable[e];
+            const float* was = &got[static_cast<std::size_t>(e - 1) * 4];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(was[0]), std::bit_cast<std::uint32_t>(x.Calibration)) << e;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(was[1]), std::bit_cast<std::uint32_t>(x.CalibrationCut)) << e;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(was[2]), std::bit_cast<std::uint32_t>(x.RawWeight)) << e;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(was[3]), std::bit_cast<std::uint32_t>(x.Weight)) << e;
+        }
+    }
 }
 
 // Per item: calibration x the item's information, normalised over the item's experts. A's
