@@ -131,13 +131,34 @@ bool ItemWeightLevels(ScreenWeights& weights, int& last, std::vector<char>& copi
     return true;
 }
 
-// The sum, in their order, of the weights of the experts a level keeps; apart, so that the sum
-// stays in a register.
-__attribute__((noinline)) long double KeptSum(const float* weight, const float* keptUpTo, std::size_t n, float level) {
+// The sum, in their order, of the weights of the experts a level keeps.
+[[maybe_unused]] long double KeptSum(const float* weight, const float* keptUpTo, std::size_t n, float level) {
     long double sum = 0;
     for (std::size_t e = 0; e < n; ++e)
         if (keptUpTo[e] >= level) sum += weight[e];
     return sum;
+}
+
+// KeptSum at four levels in one pass: each sum waits on its last addition, so four of them side
+// by side go about as fast as one. An expert a level does not keep adds +0 to its sum, which
+// leaves any sum there can be as it was (-0 only where +0 + -0 gives -0, and -0 + +0 stays -0
+// there); apart, so that the sums stay in registers.
+__attribute__((noinline)) void KeptSums(const float* weight, const float* keptUpTo, std::size_t n, const float* level,
+                                        long double* sums) {
+    long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    const float l0 = level[0], l1 = level[1], l2 = level[2], l3 = level[3];
+    for (std::size_t e = 0; e < n; ++e) {
+        const float w = weight[e];
+        const float t = keptUpTo[e];
+        s0 += t >= l0 ? w : 0.0f;
+        s1 += t >= l1 ? w : 0.0f;
+        s2 += t >= l2 ? w : 0.0f;
+        s3 += t >= l3 ? w : 0.0f;
+    }
+    sums[0] = s0;
+    sums[1] = s1;
+    sums[2] = s2;
+    sums[3] = s3;
 }
 
 // With global weights, from the weights of the pass at level 2 (just computed): the last level
@@ -228,6 +249,8 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
         exactRun.Add(w);
         if (exactRun.Exact() && runSum.size() == j + 1) runSum.push_back(exactRun.Total());
     }
+    long double fourSums[4] = {};
+    int fourFrom = -4;  // the first of the levels whose sums fourSums holds
     for (int k = 2; k <= K; ++k) {
         const float level = CalibrationLevels[k];
         long double sum = 0;
@@ -242,11 +265,23 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
                 std::partition_point(order.begin(), order.end(),
                                      [&](int e) { return keptUpTo[static_cast<std::size_t>(e)] >= level; }) -
                 order.begin());
-            auto plain = [&] {
-                return KeptSum(weight32.data() + 1, keptUpTo.data() + 1, static_cast<std::size_t>(n), level);
-            };
-            sum = run < runSum.size() ? runSum[run] : plain();
-            assert(run >= runSum.size() || sum == plain());
+            if (run < runSum.size()) {
+                sum = runSum[run];
+            } else {
+                // The levels after this one mostly need their sums formed too.
+                if (k >= fourFrom + 4) {
+                    fourFrom = k;
+                    float four[4];
+                    for (int j = 0; j < 4; ++j) four[j] = CalibrationLevels[std::min(k + j, K)];
+                    KeptSums(weight32.data() + 1, keptUpTo.data() + 1, static_cast<std::size_t>(n), four, fourSums);
+                }
+                sum = fourSums[k - fourFrom];
+            }
+            assert([&] {
+                const long double plain = KeptSum(weight32.data() + 1, keptUpTo.data() + 1, static_cast<std::size_t>(n),
+                                                  level);
+                return sum == plain || (std::isnan(sum) && std::isnan(plain));
+            }());
             assert(runLargest[run] == [&] {
                 float largest = 0;
                 for (std::size_t e = 1; e <= static_cast<std::size_t>(n); ++e)
