@@ -161,11 +161,16 @@ void SortedCalibrationLevels(float (&levels)[MaxExpertCount + 1], int& K) {
         all[static_cast<std::size_t>(e)] = CalibrationOfEntropy(e, I);
     });
     std::vector<float> score;
-    for (int e = 1; e <= ExpertCount; ++e)
-        if (IsDataExpert(e)) score.push_back(all[static_cast<std::size_t>(e)]);
+    FullRunReuse* reuse = FullRunReuse::Open();
+    if (!reuse || !reuse->SortedScores(all, score)) {
+        score.clear();
+        for (int e = 1; e <= ExpertCount; ++e)
+            if (IsDataExpert(e)) score.push_back(all[static_cast<std::size_t>(e)]);
+        // The order the repeated bubble passes reach; a p-value is never NaN.
+        std::sort(score.begin(), score.end());
+        if (reuse) reuse->KeepSortedScores(score);
+    }
     if (score.empty()) return;
-    // The order the repeated bubble passes reach; a p-value is never NaN.
-    std::sort(score.begin(), score.end());
     const int n = static_cast<int>(score.size());
     K = 1;
     for (int j = 0; j + 1 < n; ++j)
@@ -189,6 +194,7 @@ FullRunReuse::FullRunReuse() : outer_(OpenReuse) {
     ReadChecks();
     for (const TExpert* x : experts_) calibrations_[x];
     kept_.resize(experts_.size());
+    widened_.resize((static_cast<std::size_t>(MaxItemCount) + 1) * 2);
     for (std::size_t p = 0; p < experts_.size(); ++p) {
         const TExpert* x = experts_[p];
         positions_[x] = static_cast<int>(p);
@@ -832,6 +838,80 @@ bool FullRunReuse::SpanOf(const TItem* item, bool& assessed, float& low, float& 
     low = lowGoes ? s.LowOfOthers : s.Low;
     high = highGoes ? s.HighOfOthers : s.High;
     return true;
+}
+
+int FullRunReuse::WidenedRangeOf(int i, const TItem* item, bool assessed, float low, float high, float& L, float& U,
+                                 float& lo, float& hi, float overshoot) {
+    Widened now;
+    now.Item = item;
+    now.Assessed = assessed;
+    now.LogRange = LogIntrinsicRange;
+    now.HasRealisation = item->HasRealisation;
+    now.Rounding = std::fegetround();
+    // Without an assessment the span's ends are not read.
+    now.Low = assessed ? std::bit_cast<std::uint32_t>(low) : 0;
+    now.High = assessed ? std::bit_cast<std::uint32_t>(high) : 0;
+    now.Overshoot = std::bit_cast<std::uint32_t>(overshoot);
+    now.Realisation = std::bit_cast<std::uint32_t>(item->Realisation);
+    auto same = [&now](const Widened& w) {
+        return w.Item == now.Item && w.Assessed == now.Assessed && w.LogRange == now.LogRange &&
+               w.HasRealisation == now.HasRealisation && w.Rounding == now.Rounding && w.Low == now.Low &&
+               w.High == now.High && w.Overshoot == now.Overshoot && w.Realisation == now.Realisation;
+    };
+    if (i < 1 || i > MaxItemCount) return WidenedRange(item, assessed, low, high, L, U, lo, hi, overshoot);
+    Widened* known = &widened_[static_cast<std::size_t>(i) * 2];
+    if (same(known[1])) std::swap(known[0], known[1]);
+    if (!same(known[0])) {
+        const int code = WidenedRange(item, assessed, low, high, now.L, now.U, now.Lo, now.Hi, overshoot);
+        // A failed range leaves the bounds as they were, which is not remembered.
+        if (code != RunOk) return code;
+        known[1] = known[0];
+        known[0] = now;
+    }
+    L = known[0].L;
+    U = known[0].U;
+    lo = known[0].Lo;
+    hi = known[0].Hi;
+    return RunOk;
+}
+
+bool FullRunReuse::SortedScores(const std::vector<float>& all, std::vector<float>& sorted) {
+    scoresAsked_.assign(experts_.size(), NAN);
+    bool usable = true;
+    for (int e = 1; e <= ExpertCount && usable; ++e) {
+        if (!IsDataExpert(e)) continue;
+        const int p = PositionOf(e, ExpertTable[e].get());
+        const float score = all[static_cast<std::size_t>(e)];
+        usable = p >= 0 && !std::isnan(score) && !std::signbit(score);
+        if (usable) scoresAsked_[static_cast<std::size_t>(p)] = score;
+    }
+    if (!usable) scoresAsked_.clear();
+    if (!usable || !scoresKnown_) return false;
+    // The scores that went and those that came, each place's compared as bits.
+    std::vector<float> gone, come;
+    for (std::size_t p = 0; p < scoresAsked_.size(); ++p) {
+        const float was = scoresKept_[p], now = scoresAsked_[p];
+        if (std::bit_cast<std::uint32_t>(was) == std::bit_cast<std::uint32_t>(now)) continue;
+        if (!std::isnan(was)) gone.push_back(was);
+        if (!std::isnan(now)) come.push_back(now);
+        if (gone.size() + come.size() > 8) return false;
+    }
+    sorted = sortedKept_;
+    for (const float g : gone) {
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), g);
+        if (at == sorted.end() || *at != g) return false;
+        sorted.erase(at);
+    }
+    for (const float c : come) sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), c), c);
+    KeepSortedScores(sorted);
+    return true;
+}
+
+void FullRunReuse::KeepSortedScores(const std::vector<float>& sorted) {
+    scoresKnown_ = !scoresAsked_.empty() || experts_.empty();
+    if (!scoresKnown_) return;
+    scoresKept_ = scoresAsked_;
+    sortedKept_ = sorted;
 }
 
 KnownDiscrepancies& FullRunReuse::Discrepancies() {
