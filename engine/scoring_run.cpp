@@ -152,16 +152,19 @@ void SortedCalibrationLevels(float (&levels)[MaxExpertCount + 1], int& K) {
     if (CheckBinProbabilities() != RunOk) return;
     // The experts side by side; each score only reads its expert's assessments.
     std::vector<float> all(static_cast<std::size_t>(ExpertCount) + 1, 0.0f);
-    const FullRunReuse::Hold hold(FullRunReuse::Open());
-    ForEachTask(ExpertCount, [&all](int, int task) {
-        const int e = task + 1;
-        if (!IsDataExpert(e)) return;
-        float I = 0;
-        RelativeEntropyOfSeeds(e, I);
-        all[static_cast<std::size_t>(e)] = CalibrationOfEntropy(e, I);
-    });
-    std::vector<float> score;
     FullRunReuse* reuse = FullRunReuse::Open();
+    // In a left-out run most experts' scores are the run before's.
+    if (!reuse || !reuse->ScoresAsKept(all)) {
+        const FullRunReuse::Hold hold(reuse);
+        ForEachTask(ExpertCount, [&all](int, int task) {
+            const int e = task + 1;
+            if (!IsDataExpert(e)) return;
+            float I = 0;
+            RelativeEntropyOfSeeds(e, I);
+            all[static_cast<std::size_t>(e)] = CalibrationOfEntropy(e, I);
+        });
+    }
+    std::vector<float> score;
     if (!reuse || !reuse->SortedScores(all, score)) {
         score.clear();
         for (int e = 1; e <= ExpertCount; ++e)
@@ -912,6 +915,63 @@ void FullRunReuse::KeepSortedScores(const std::vector<float>& sorted) {
     if (!scoresKnown_) return;
     scoresKept_ = scoresAsked_;
     sortedKept_ = sorted;
+    scoreSettings_ = ScoreSettingsNow();
+}
+
+FullRunReuse::ScoreSettings FullRunReuse::ScoreSettingsNow() const {
+    ScoreSettings now;
+    // The scores of the full run's experts are found from their kept hits (SeedEntropy), less
+    // those of the seed items missing from the table as noted.
+    now.Usable = TableAsNotedNow() && QuantileCount >= 0 && QuantileCount <= MaxQuantileCount;
+    for (const Kept& k : kept_) now.Usable = now.Usable && k.OfHits;
+    if (!now.Usable) return now;
+    now.Q = QuantileCount;
+    now.Rounding = std::fegetround();
+    now.Exact = ExactChiSquare;
+    now.UseMinSeedCount = UseMinSeedCount;
+    now.MinSeedCount = UseMinSeedCount ? MinSeedCount : 0;
+    now.Power = std::bit_cast<std::uint32_t>(CalibrationPower);
+    for (int k = 1; k <= QuantileCount + 1; ++k) now.Bins[k] = std::bit_cast<std::uint32_t>(BinProbabilities[k]);
+    now.Missing = missing_;
+    now.Seeds.assign(experts_.size(), -1);
+    for (int e = 1; e <= ExpertCount; ++e) {
+        if (!IsDataExpert(e)) continue;
+        const TExpert* x = ExpertTable[e].get();
+        const int p = PositionOf(e, x);
+        if (p < 0) {
+            now.Usable = false;
+            return now;
+        }
+        now.Seeds[static_cast<std::size_t>(p)] = x->SeedCount;
+    }
+    return now;
+}
+
+bool FullRunReuse::ScoresAsKept(std::vector<float>& all) {
+    if (!scoresKnown_ || !scoreSettings_.Usable) return false;
+    ScoreSettings now = ScoreSettingsNow();
+    if (!now.Usable) return false;
+    // The experts there now and not then: their seed counts are not compared, and they are asked.
+    std::vector<int> asked;
+    for (int e = 1; e <= ExpertCount; ++e) {
+        if (!IsDataExpert(e)) continue;
+        const auto p = static_cast<std::size_t>(PositionOf(e, ExpertTable[e].get()));
+        if (std::isnan(scoresKept_[p])) {
+            asked.push_back(e);
+            now.Seeds[p] = scoreSettings_.Seeds[p];
+        }
+        all[static_cast<std::size_t>(e)] = scoresKept_[p];
+    }
+    // Those there then and gone now are not compared either.
+    for (std::size_t p = 0; p < now.Seeds.size(); ++p)
+        if (now.Seeds[p] < 0) now.Seeds[p] = scoreSettings_.Seeds[p];
+    if (!(now == scoreSettings_) || asked.size() > 4) return false;
+    for (const int e : asked) {
+        float I = 0;
+        RelativeEntropyOfSeeds(e, I);
+        all[static_cast<std::size_t>(e)] = CalibrationOfEntropy(e, I);
+    }
+    return true;
 }
 
 KnownDiscrepancies& FullRunReuse::Discrepancies() {

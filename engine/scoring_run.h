@@ -119,6 +119,11 @@ public:
     // among its equals a sort would choose.
     bool SortedScores(const std::vector<float>& all, std::vector<float>& sorted);
     void KeepSortedScores(const std::vector<float>& sorted);
+    // The data experts' calibration scores into all[e] without asking for each: those kept are
+    // taken where nothing a score is found from changed since (the options, the seed items, each
+    // expert's seed count), and only the experts not there then are asked for theirs. False when
+    // the scores must be asked for (then only data experts' entries may have been written).
+    bool ScoresAsKept(std::vector<float>& all);
 
     // RelativeEntropyOfSeeds for data expert x (ExpertTable[e]) from the hits per bin of its valid
     // seed assessments in the full run, less those of the full run's seed items no longer in the
@@ -343,6 +348,19 @@ private:
     // and those kept with KeepSortedScores, sorted.
     std::vector<float> scoresAsked_, scoresKept_, sortedKept_;
     bool scoresKnown_ = false;
+    // What the kept scores were found from (ScoresAsKept).
+    struct ScoreSettings {
+        bool Usable = false;
+        int Q = 0, Rounding = 0, MinSeedCount = 0;
+        bool Exact = false, UseMinSeedCount = false;
+        std::uint32_t Power = 0;
+        std::uint32_t Bins[MaxQuantileCount + 2] = {};
+        std::vector<const TItem*> Missing;
+        std::vector<int> Seeds;  // by place in experts_
+        bool operator==(const ScoreSettings&) const = default;
+    };
+    ScoreSettings ScoreSettingsNow() const;
+    ScoreSettings scoreSettings_;
     std::unordered_map<const TExpert*, int> positions_;
     // Where x, expert e now, is in experts_: at e - 1 or e in a table in the full run's order,
     // with one of them left out at most; -1 for none of them.

@@ -458,17 +458,30 @@ TEST(FullRunReuseTest, LeftOutRunsGiveThePlainRunsBitsAndTheFullRunsInformationC
 // The calibration levels of the left-out runs are those of plain runs: taken from the runs before
 // where a few experts' scores came or went (one out after another, a jump, two out at once, the
 // full table back), sorted anew where many did (ten out at once, or every score changed by the
-// chi-square's tables or the smallest seed count).
+// chi-square's tables, the smallest seed count or the power of the statistic).
 TEST(FullRunReuseTest, LeftOutRunsHaveThePlainRunsCalibrationLevels) {
     const generated::CaseShape shape{.experts = 16, .items = 20, .seeds = 9, .quantiles = 3, .seed = 8};
     struct Out {
         std::vector<int> experts;
         bool tables = false, minSeeds = false;
+        float power = 1;
     };
-    const std::vector<Out> outs = {{{3}}, {{4}},       {{3}},       {{12}},
-                                   {{}},  {{5, 9}},    {{6}},       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-                                   {{7}}, {{8}, true}, {{9}, true}, {{10}, false, true},
-                                   {{11}}};
+    const std::vector<Out> outs = {{{3}},
+                                   {{4}},
+                                   {{3}},
+                                   {{12}},
+                                   {{}},
+                                   {{5, 9}},
+                                   {{6}},
+                                   {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                                   {{7}},
+                                   {{8}, true},
+                                   {{9}, true},
+                                   {{10}, false, true},
+                                   {{11}},
+                                   {{12}, false, false, 0.5f},
+                                   {{13}, false, false, 0.5f},
+                                   {{14}}};
     auto levels = [&](bool reuse) {
         ResetGlobals();
         generated::BuildCase(shape);
@@ -479,6 +492,7 @@ TEST(FullRunReuseTest, LeftOutRunsHaveThePlainRunsCalibrationLevels) {
         for (const Out& out : outs) {
             ExactChiSquare = !out.tables;
             UseMinSeedCount = out.minSeeds;
+            CalibrationPower = out.power;
             for (const int e : out.experts) ExpertTable[e]->FilterFlag = true;
             ExpertTableType side;
             FilterExpertsOut(side);
