@@ -1,8 +1,11 @@
 #include "engine/dm_optimisation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -131,13 +134,34 @@ bool ItemWeightLevels(ScreenWeights& weights, int& last, std::vector<char>& copi
     return true;
 }
 
-// The sum, in their order, of the weights of the experts a level keeps; apart, so that the sum
-// stays in a register.
-__attribute__((noinline)) long double KeptSum(const float* weight, const float* keptUpTo, std::size_t n, float level) {
+// The sum, in their order, of the weights of the experts a level keeps.
+[[maybe_unused]] long double KeptSum(const float* weight, const float* keptUpTo, std::size_t n, float level) {
     long double sum = 0;
     for (std::size_t e = 0; e < n; ++e)
         if (keptUpTo[e] >= level) sum += weight[e];
     return sum;
+}
+
+// KeptSum at four levels in one pass: each sum waits on its last addition, so four of them side
+// by side go about as fast as one. An expert a level does not keep adds +0 to its sum, which
+// leaves any sum there can be as it was (-0 only where +0 + -0 gives -0, and -0 + +0 stays -0
+// there); apart, so that the sums stay in registers.
+__attribute__((noinline)) void KeptSums(const float* weight, const float* keptUpTo, std::size_t n, const float* level,
+                                        long double* sums) {
+    long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    const float l0 = level[0], l1 = level[1], l2 = level[2], l3 = level[3];
+    for (std::size_t e = 0; e < n; ++e) {
+        const float w = weight[e];
+        const float t = keptUpTo[e];
+        s0 += t >= l0 ? w : 0.0f;
+        s1 += t >= l1 ? w : 0.0f;
+        s2 += t >= l2 ? w : 0.0f;
+        s3 += t >= l3 ? w : 0.0f;
+    }
+    sums[0] = s0;
+    sums[1] = s1;
+    sums[2] = s2;
+    sums[3] = s3;
 }
 
 // With global weights, from the weights of the pass at level 2 (just computed): the last level
@@ -228,6 +252,8 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
         exactRun.Add(w);
         if (exactRun.Exact() && runSum.size() == j + 1) runSum.push_back(exactRun.Total());
     }
+    long double fourSums[4] = {};
+    int fourFrom = -4;  // the first of the levels whose sums fourSums holds
     for (int k = 2; k <= K; ++k) {
         const float level = CalibrationLevels[k];
         long double sum = 0;
@@ -242,11 +268,23 @@ bool GlobalWeightLevels(const ScreenWeights& weights, const ExpertScores& scores
                 std::partition_point(order.begin(), order.end(),
                                      [&](int e) { return keptUpTo[static_cast<std::size_t>(e)] >= level; }) -
                 order.begin());
-            auto plain = [&] {
-                return KeptSum(weight32.data() + 1, keptUpTo.data() + 1, static_cast<std::size_t>(n), level);
-            };
-            sum = run < runSum.size() ? runSum[run] : plain();
-            assert(run >= runSum.size() || sum == plain());
+            if (run < runSum.size()) {
+                sum = runSum[run];
+            } else {
+                // The levels after this one mostly need their sums formed too.
+                if (k >= fourFrom + 4) {
+                    fourFrom = k;
+                    float four[4];
+                    for (int j = 0; j < 4; ++j) four[j] = CalibrationLevels[std::min(k + j, K)];
+                    KeptSums(weight32.data() + 1, keptUpTo.data() + 1, static_cast<std::size_t>(n), four, fourSums);
+                }
+                sum = fourSums[k - fourFrom];
+            }
+            assert([&] {
+                const long double plain = KeptSum(weight32.data() + 1, keptUpTo.data() + 1, static_cast<std::size_t>(n),
+                                                  level);
+                return sum == plain || (std::isnan(sum) && std::isnan(plain));
+            }());
             assert(runLargest[run] == [&] {
                 float largest = 0;
                 for (std::size_t e = 1; e <= static_cast<std::size_t>(n); ++e)
@@ -323,6 +361,35 @@ private:
     std::vector<std::pair<int, bool>> valid_;
 };
 
+// A recount and the scores of the decision maker, with all of its assessments, put back after
+// a build of it that is to leave no trace.
+class MakerUndo {
+public:
+    explicit MakerUndo(TExpert& maker)
+        : maker_(maker), recount_(maker), held_{maker.Calibration, maker.CalibrationCut, maker.SeedEntropy,
+                                                maker.MeanSeedInformation, maker.MeanInformation} {
+        assessments_.reserve(static_cast<std::size_t>(MaxItemCount));
+        for (int s = 1; s <= MaxItemCount; ++s)
+            if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get())
+                assessments_.emplace_back(s, *a);
+    }
+    void PutBack() const {
+        for (const auto& [s, a] : assessments_) *maker_.Assessments[static_cast<std::size_t>(s)] = a;
+        maker_.Calibration = held_[0];
+        maker_.CalibrationCut = held_[1];
+        maker_.SeedEntropy = held_[2];
+        maker_.MeanSeedInformation = held_[3];
+        maker_.MeanInformation = held_[4];
+        recount_.PutBack();
+    }
+
+private:
+    TExpert& maker_;
+    RecountUndo recount_;
+    float held_[5];
+    std::vector<std::pair<int, TAssessment>> assessments_;
+};
+
 // The state the candidate passes hand on to the next and that a skipped pass must leave as its
 // exact pass would: MinSeedCount (which the next weights read) and ItemCount, both from
 // recounting the decision maker.
@@ -368,6 +435,143 @@ void ChoosePasses(const std::vector<ScreenedLevel>& bounds, const std::vector<ch
     if (last < static_cast<int>(exact.size()) - 2) exact[static_cast<std::size_t>(last)] = 1;
 }
 
+// What the recount and the score of a copied decision maker (ComputeMinSeedCount, then
+// GlobalWeightRaw) left when ScoreLastCopy formed them, with what they were formed from: the last
+// level's pass copies the same expert again and takes them over instead of forming them anew.
+// Kept for one level search, in which the items and the options stay as they are.
+class ScoredCopy {
+public:
+    void Forget() { known_ = false; }
+
+    // Before the recount of the copy just made.
+    void Before() {
+        const int dm = ExpertCount + 1;
+        const TExpert& maker = *ExpertTable[dm];
+        const int q = QuantileCount;
+        maker_ = &maker;
+        q_ = q;
+        level_ = std::bit_cast<std::uint32_t>(SignificanceLevel);
+        rounding_ = std::fegetround();
+        hasInvalid_ = maker.HasInvalid;
+        seedAssessments_ = SeedAssessmentCount;
+        const auto width = static_cast<std::size_t>(q) + 2;
+        slots_.clear();
+        from_.clear();
+        for (int s = 1; s <= MaxItemCount; ++s) {
+            const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get();
+            if (!a) continue;
+            slots_.push_back(s);
+            from_.push_back(std::bit_cast<std::uintptr_t>(a->Item));
+            // What a slot the recount stops short of keeps.
+            from_.push_back(a->Valid);
+            from_.push_back(std::bit_cast<std::uint32_t>(a->Information));
+            for (std::size_t k = 0; k < width; ++k) from_.push_back(std::bit_cast<std::uint32_t>(a->Values[k]));
+        }
+        known_ = false;
+    }
+
+    // After its score: what the recount and the score wrote.
+    void After(float score) {
+        const TExpert& maker = *maker_;
+        const int q = q_;
+        left_.clear();
+        for (const int s : slots_) {
+            const TAssessment& a = *maker.Assessments[static_cast<std::size_t>(s)];
+            left_.push_back({a.Valid, a.Information, a.Values[0], a.Values[q + 1]});
+        }
+        assessed_ = maker.AssessedCount;
+        seeds_ = maker.SeedCount;
+        hasInvalidAfter_ = maker.HasInvalid;
+        scores_[0] = maker.SeedEntropy;
+        scores_[1] = maker.Calibration;
+        scores_[2] = maker.CalibrationCut;
+        scores_[3] = maker.MeanSeedInformation;
+        scores_[4] = maker.MeanInformation;
+        minSeedCount_ = MinSeedCount;
+        itemCount_ = ItemCount;
+        seedAssessments_ = SeedAssessmentCount - seedAssessments_;
+        score_ = score;
+        known_ = true;
+    }
+
+    // ComputeMinSeedCount and then GlobalWeightRaw of the decision maker into score, taken over
+    // when the copy just made is the one remembered; false with nothing changed when it is not.
+    bool Take(float& score) const {
+        const int dm = ExpertCount + 1;
+        if (!known_ || ExpertTable[dm].get() != maker_ || QuantileCount != q_ ||
+            std::bit_cast<std::uint32_t>(SignificanceLevel) != level_ || std::fegetround() != rounding_ ||
+            maker_->HasInvalid != hasInvalid_)
+            return false;
+        // The others' smallest seed count, as ComputeMinSeedCount finds it, is what the score read.
+        int smallest = 32767;
+        for (int e = 1; e < dm; ++e)
+            if (const TExpert* x = ExpertTable[e].get()) smallest = std::min(smallest, x->SeedCount);
+        if (std::min(smallest, seeds_) != minSeedCount_) return false;
+        const TExpert& maker = *maker_;
+        const auto width = static_cast<std::size_t>(q_) + 2;
+        std::size_t at = 0;
+        int t = 0;
+        bool same = true;
+        for (int s = 1; s <= MaxItemCount && same; ++s) {
+            const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get();
+            if (!a) continue;
+            same = static_cast<std::size_t>(t) < slots_.size() && slots_[static_cast<std::size_t>(t)] == s &&
+                   from_[at] == std::bit_cast<std::uintptr_t>(a->Item) && from_[at + 1] == a->Valid &&
+                   from_[at + 2] == std::bit_cast<std::uint32_t>(a->Information);
+            for (std::size_t k = 0; k < width && same; ++k)
+                same = from_[at + 3 + k] == std::bit_cast<std::uint32_t>(a->Values[k]);
+            at += width + 3;
+            ++t;
+        }
+        if (!same || static_cast<std::size_t>(t) != slots_.size()) return false;
+
+        TExpert& x = *ExpertTable[dm];
+        for (std::size_t j = 0; j < slots_.size(); ++j) {
+            TAssessment& a = *x.Assessments[static_cast<std::size_t>(slots_[j])];
+            const Left& l = left_[j];
+            a.Valid = l.Valid;
+            a.Information = l.Information;
+            a.Values[0] = l.Low;
+            a.Values[q_ + 1] = l.High;
+        }
+        x.AssessedCount = assessed_;
+        x.SeedCount = seeds_;
+        x.HasInvalid = hasInvalidAfter_;
+        x.SeedEntropy = scores_[0];
+        x.Calibration = scores_[1];
+        x.CalibrationCut = scores_[2];
+        x.MeanSeedInformation = scores_[3];
+        x.MeanInformation = scores_[4];
+        MinSeedCount = minSeedCount_;
+        x.MinSeeds = minSeedCount_;
+        ItemCount = itemCount_;
+        SeedAssessmentCount += seedAssessments_;
+        score = score_;
+        return true;
+    }
+
+private:
+    struct Left {
+        bool Valid;
+        float Information, Low, High;
+    };
+    bool known_ = false;
+    const TExpert* maker_ = nullptr;
+    int q_ = 0, rounding_ = 0;
+    std::uint32_t level_ = 0;
+    bool hasInvalid_ = false, hasInvalidAfter_ = false;
+    // The decision maker's slots, and each one's item, validity, information and values 0..q+1
+    // side by side.
+    std::vector<int> slots_;
+    std::vector<std::uint64_t> from_;
+    std::vector<Left> left_;
+    int assessed_ = 0, seeds_ = 0, minSeedCount_ = 0, itemCount_ = 0, seedAssessments_ = 0;
+    float scores_[5] = {};
+    float score_ = 0;
+};
+
+thread_local ScoredCopy LastCopy;
+
 // The score of the decision maker of the last level when its build copies one expert, formed as
 // its pass forms it (the level's weights with the seed count the passes before hand on, the copy,
 // a recount) and then taken back, all but the experts' weights (which every pass computes anew).
@@ -376,14 +580,7 @@ void ChoosePasses(const std::vector<ScreenedLevel>& bounds, const std::vector<ch
 float ScoreLastCopy(const ExpertScores& scores, DecisionMakerPool& pool, const HandedOn& handed, int last) {
     const int dm = ExpertCount + 1;
     TExpert& maker = *ExpertTable[dm];
-    const RecountUndo recount(maker);
-    std::vector<std::pair<int, TAssessment>> assessments;
-    assessments.reserve(static_cast<std::size_t>(MaxItemCount));
-    for (int s = 1; s <= MaxItemCount; ++s)
-        if (const TAssessment* a = maker.Assessments[static_cast<std::size_t>(s)].get())
-            assessments.emplace_back(s, *a);
-    const float held[] = {maker.Calibration, maker.CalibrationCut, maker.SeedEntropy, maker.MeanSeedInformation,
-                          maker.MeanInformation};
+    const MakerUndo undo(maker);
     const float level = SignificanceLevel;
     const int checked = CheckedExpert;
 
@@ -400,18 +597,14 @@ float ScoreLastCopy(const ExpertScores& scores, DecisionMakerPool& pool, const H
         if (IsDataExpert(e) && NearlyEqual(1, ExpertTable[e]->Weight)) sole = e;
     float score = NAN;
     if (sole != 0 && pool.Build(true) == RunOk) {
+        LastCopy.Before();
         ComputeMinSeedCount();
         score = GlobalWeightRaw(dm);
+        LastCopy.After(score);
         if (!std::isfinite(score)) score = NAN;
     }
 
-    for (const auto& [s, a] : assessments) *maker.Assessments[static_cast<std::size_t>(s)] = a;
-    maker.Calibration = held[0];
-    maker.CalibrationCut = held[1];
-    maker.SeedEntropy = held[2];
-    maker.MeanSeedInformation = held[3];
-    maker.MeanInformation = held[4];
-    recount.PutBack();
+    undo.PutBack();
     SignificanceLevel = level;
     CheckedExpert = checked;
     return score;
@@ -578,6 +771,44 @@ bool PassOverFirst(const ExpertScores& scores, DecisionMakerPool& pool, HandedOn
     return passOver;
 }
 
+#ifndef NDEBUG
+// Whether LastCopy, when it takes over the recount and score of the decision maker, leaves what
+// ComputeMinSeedCount and GlobalWeightRaw leave, to the bit. Nothing is changed.
+bool TakesAsRecounted() {
+    const int dm = ExpertCount + 1;
+    TExpert& maker = *ExpertTable[dm];
+    const int q = QuantileCount;
+    auto bits = [&](float score) {
+        std::vector<std::uint32_t> out = {std::bit_cast<std::uint32_t>(score),
+                                          static_cast<std::uint32_t>(MinSeedCount),
+                                          static_cast<std::uint32_t>(ItemCount),
+                                          static_cast<std::uint32_t>(SeedAssessmentCount),
+                                          static_cast<std::uint32_t>(maker.AssessedCount),
+                                          static_cast<std::uint32_t>(maker.SeedCount),
+                                          static_cast<std::uint32_t>(maker.MinSeeds),
+                                          maker.HasInvalid};
+        for (const float v : {maker.SeedEntropy, maker.Calibration, maker.CalibrationCut, maker.MeanSeedInformation,
+                              maker.MeanInformation})
+            out.push_back(std::bit_cast<std::uint32_t>(v));
+        for (const auto& a : maker.Assessments)
+            if (a)
+                for (const float v : {a->Information, a->Values[0], a->Values[q + 1], a->Valid ? 1.0f : 0.0f})
+                    out.push_back(std::bit_cast<std::uint32_t>(v));
+        return out;
+    };
+    // Everything both write, put back after each.
+    const MakerUndo undo(maker);
+    float score = 0;
+    if (!LastCopy.Take(score)) return true;
+    const std::vector<std::uint32_t> taken = bits(score);
+    undo.PutBack();
+    ComputeMinSeedCount();
+    const std::vector<std::uint32_t> formed = bits(GlobalWeightRaw(dm));
+    undo.PutBack();
+    return taken == formed;
+}
+#endif
+
 void Passes(int& code, std::vector<float>& fileWeights, LevelSearch search) {
     const int dm = ExpertCount + 1;
     const int K = CalibrationLevelCount;
@@ -594,6 +825,7 @@ void Passes(int& code, std::vector<float>& fileWeights, LevelSearch search) {
     // so. The left-out runs of a robustness run, whose decision maker is read only after a run
     // that succeeded, pass over them.
     const bool firstPassSeedsOnly = reuse != nullptr;
+    LastCopy.Forget();
 
     std::vector<char> exact(static_cast<std::size_t>(K) + 2, 1);
     std::vector<char> copies(static_cast<std::size_t>(K) + 2, 0);
@@ -660,8 +892,13 @@ void Passes(int& code, std::vector<float>& fileWeights, LevelSearch search) {
         if (code != RunOk) return;
         if (k > K) break;
 
-        ComputeMinSeedCount();
-        const float score = GlobalWeightRaw(dm);
+        // The last level's copy may have been scored ahead.
+        float score = 0;
+        assert(k != K || !copies[static_cast<std::size_t>(K)] || TakesAsRecounted());
+        if (k != K || !copies[static_cast<std::size_t>(K)] || !LastCopy.Take(score)) {
+            ComputeMinSeedCount();
+            score = GlobalWeightRaw(dm);
+        }
         if (!std::isfinite(score)) {
             CheckedExpert = dm;
             code = RunNotFinite;

@@ -112,7 +112,8 @@ int ComputeIntrinsicRanges() {
         bool assessed = false;
         float low = 0, high = 0;
         if (spans && reuse->SpanOf(item, assessed, low, high))
-            r.Code = WidenedRange(item, assessed, low, high, r.L, r.U, r.Low, r.High, IntrinsicRangeOvershoot);
+            r.Code = reuse->WidenedRangeOf(i, item, assessed, low, high, r.L, r.U, r.Low, r.High,
+                                           IntrinsicRangeOvershoot);
         else
             r.Code = ComputeIntrinsicRange(i, r.L, r.U, r.Low, r.High, IntrinsicRangeOvershoot);
     });

@@ -156,20 +156,28 @@ void SortedCalibrationLevels(float (&levels)[MaxExpertCount + 1], int& K) {
     if (CheckBinProbabilities() != RunOk) return;
     // The experts side by side; each score only reads its expert's assessments.
     std::vector<float> all(static_cast<std::size_t>(ExpertCount) + 1, 0.0f);
-    const FullRunReuse::Hold hold(FullRunReuse::Open());
-    ForEachTask(ExpertCount, [&all](int, int task) {
-        const int e = task + 1;
-        if (!IsDataExpert(e)) return;
-        float I = 0;
-        RelativeEntropyOfSeeds(e, I);
-        all[static_cast<std::size_t>(e)] = CalibrationOfEntropy(e, I);
-    });
+    FullRunReuse* reuse = FullRunReuse::Open();
+    // In a left-out run most experts' scores are the run before's.
+    if (!reuse || !reuse->ScoresAsKept(all)) {
+        const FullRunReuse::Hold hold(reuse);
+        ForEachTask(ExpertCount, [&all](int, int task) {
+            const int e = task + 1;
+            if (!IsDataExpert(e)) return;
+            float I = 0;
+            RelativeEntropyOfSeeds(e, I);
+            all[static_cast<std::size_t>(e)] = CalibrationOfEntropy(e, I);
+        });
+    }
     std::vector<float> score;
-    for (int e = 1; e <= ExpertCount; ++e)
-        if (IsDataExpert(e)) score.push_back(all[static_cast<std::size_t>(e)]);
+    if (!reuse || !reuse->SortedScores(all, score)) {
+        score.clear();
+        for (int e = 1; e <= ExpertCount; ++e)
+            if (IsDataExpert(e)) score.push_back(all[static_cast<std::size_t>(e)]);
+        // The order the repeated bubble passes reach; a p-value is never NaN.
+        std::sort(score.begin(), score.end());
+        if (reuse) reuse->KeepSortedScores(score);
+    }
     if (score.empty()) return;
-    // The order the repeated bubble passes reach; a p-value is never NaN.
-    std::sort(score.begin(), score.end());
     const int n = static_cast<int>(score.size());
     K = 1;
     for (int j = 0; j + 1 < n; ++j)
@@ -193,6 +201,7 @@ FullRunReuse::FullRunReuse() : outer_(OpenReuse) {
     ReadChecks();
     for (const TExpert* x : experts_) calibrations_[x];
     kept_.resize(experts_.size());
+    widened_.resize((static_cast<std::size_t>(MaxItemCount) + 1) * 2);
     for (std::size_t p = 0; p < experts_.size(); ++p) {
         const TExpert* x = experts_[p];
         positions_[x] = static_cast<int>(p);
@@ -835,6 +844,137 @@ bool FullRunReuse::SpanOf(const TItem* item, bool& assessed, float& low, float& 
     assessed = s.Count > 0;
     low = lowGoes ? s.LowOfOthers : s.Low;
     high = highGoes ? s.HighOfOthers : s.High;
+    return true;
+}
+
+int FullRunReuse::WidenedRangeOf(int i, const TItem* item, bool assessed, float low, float high, float& L, float& U,
+                                 float& lo, float& hi, float overshoot) {
+    Widened now;
+    now.Item = item;
+    now.Assessed = assessed;
+    now.LogRange = LogIntrinsicRange;
+    now.HasRealisation = item->HasRealisation;
+    now.Rounding = std::fegetround();
+    // Without an assessment the span's ends are not read.
+    now.Low = assessed ? std::bit_cast<std::uint32_t>(low) : 0;
+    now.High = assessed ? std::bit_cast<std::uint32_t>(high) : 0;
+    now.Overshoot = std::bit_cast<std::uint32_t>(overshoot);
+    now.Realisation = std::bit_cast<std::uint32_t>(item->Realisation);
+    auto same = [&now](const Widened& w) {
+        return w.Item == now.Item && w.Assessed == now.Assessed && w.LogRange == now.LogRange &&
+               w.HasRealisation == now.HasRealisation && w.Rounding == now.Rounding && w.Low == now.Low &&
+               w.High == now.High && w.Overshoot == now.Overshoot && w.Realisation == now.Realisation;
+    };
+    if (i < 1 || i > MaxItemCount) return WidenedRange(item, assessed, low, high, L, U, lo, hi, overshoot);
+    Widened* known = &widened_[static_cast<std::size_t>(i) * 2];
+    if (same(known[1])) std::swap(known[0], known[1]);
+    if (!same(known[0])) {
+        const int code = WidenedRange(item, assessed, low, high, now.L, now.U, now.Lo, now.Hi, overshoot);
+        // A failed range leaves the bounds as they were, which is not remembered.
+        if (code != RunOk) return code;
+        known[1] = known[0];
+        known[0] = now;
+    }
+    L = known[0].L;
+    U = known[0].U;
+    lo = known[0].Lo;
+    hi = known[0].Hi;
+    return RunOk;
+}
+
+bool FullRunReuse::SortedScores(const std::vector<float>& all, std::vector<float>& sorted) {
+    scoresAsked_.assign(experts_.size(), NAN);
+    bool usable = true;
+    for (int e = 1; e <= ExpertCount && usable; ++e) {
+        if (!IsDataExpert(e)) continue;
+        const int p = PositionOf(e, ExpertTable[e].get());
+        const float score = all[static_cast<std::size_t>(e)];
+        usable = p >= 0 && !std::isnan(score) && !std::signbit(score);
+        if (usable) scoresAsked_[static_cast<std::size_t>(p)] = score;
+    }
+    if (!usable) scoresAsked_.clear();
+    if (!usable || !scoresKnown_) return false;
+    // The scores that went and those that came, each place's compared as bits.
+    std::vector<float> gone, come;
+    for (std::size_t p = 0; p < scoresAsked_.size(); ++p) {
+        const float was = scoresKept_[p], now = scoresAsked_[p];
+        if (std::bit_cast<std::uint32_t>(was) == std::bit_cast<std::uint32_t>(now)) continue;
+        if (!std::isnan(was)) gone.push_back(was);
+        if (!std::isnan(now)) come.push_back(now);
+        if (gone.size() + come.size() > 8) return false;
+    }
+    sorted = sortedKept_;
+    for (const float g : gone) {
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), g);
+        if (at == sorted.end() || *at != g) return false;
+        sorted.erase(at);
+    }
+    for (const float c : come) sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), c), c);
+    KeepSortedScores(sorted);
+    return true;
+}
+
+void FullRunReuse::KeepSortedScores(const std::vector<float>& sorted) {
+    scoresKnown_ = !scoresAsked_.empty() || experts_.empty();
+    if (!scoresKnown_) return;
+    scoresKept_ = scoresAsked_;
+    sortedKept_ = sorted;
+    scoreSettings_ = ScoreSettingsNow();
+}
+
+FullRunReuse::ScoreSettings FullRunReuse::ScoreSettingsNow() const {
+    ScoreSettings now;
+    // The scores of the full run's experts are found from their kept hits (SeedEntropy), less
+    // those of the seed items missing from the table as noted.
+    now.Usable = TableAsNotedNow() && QuantileCount >= 0 && QuantileCount <= MaxQuantileCount;
+    for (const Kept& k : kept_) now.Usable = now.Usable && k.OfHits;
+    if (!now.Usable) return now;
+    now.Q = QuantileCount;
+    now.Rounding = std::fegetround();
+    now.Exact = ExactChiSquare;
+    now.UseMinSeedCount = UseMinSeedCount;
+    now.MinSeedCount = UseMinSeedCount ? MinSeedCount : 0;
+    now.Power = std::bit_cast<std::uint32_t>(CalibrationPower);
+    for (int k = 1; k <= QuantileCount + 1; ++k) now.Bins[k] = std::bit_cast<std::uint32_t>(BinProbabilities[k]);
+    now.Missing = missing_;
+    now.Seeds.assign(experts_.size(), -1);
+    for (int e = 1; e <= ExpertCount; ++e) {
+        if (!IsDataExpert(e)) continue;
+        const TExpert* x = ExpertTable[e].get();
+        const int p = PositionOf(e, x);
+        if (p < 0) {
+            now.Usable = false;
+            return now;
+        }
+        now.Seeds[static_cast<std::size_t>(p)] = x->SeedCount;
+    }
+    return now;
+}
+
+bool FullRunReuse::ScoresAsKept(std::vector<float>& all) {
+    if (!scoresKnown_ || !scoreSettings_.Usable) return false;
+    ScoreSettings now = ScoreSettingsNow();
+    if (!now.Usable) return false;
+    // The experts there now and not then: their seed counts are not compared, and they are asked.
+    std::vector<int> asked;
+    for (int e = 1; e <= ExpertCount; ++e) {
+        if (!IsDataExpert(e)) continue;
+        const auto p = static_cast<std::size_t>(PositionOf(e, ExpertTable[e].get()));
+        if (std::isnan(scoresKept_[p])) {
+            asked.push_back(e);
+            now.Seeds[p] = scoreSettings_.Seeds[p];
+        }
+        all[static_cast<std::size_t>(e)] = scoresKept_[p];
+    }
+    // Those there then and gone now are not compared either.
+    for (std::size_t p = 0; p < now.Seeds.size(); ++p)
+        if (now.Seeds[p] < 0) now.Seeds[p] = scoreSettings_.Seeds[p];
+    if (!(now == scoreSettings_) || asked.size() > 4) return false;
+    for (const int e : asked) {
+        float I = 0;
+        RelativeEntropyOfSeeds(e, I);
+        all[static_cast<std::size_t>(e)] = CalibrationOfEntropy(e, I);
+    }
     return true;
 }
 

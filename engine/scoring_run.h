@@ -107,6 +107,25 @@ public:
     // assessed, and the lowest first and highest last quantile. False when it must be computed.
     bool SpanOf(const TItem* item, bool& assessed, float& low, float& high) const;
 
+    // WidenedRange for item, ItemTable[i], from its span: remembered, per item, with what it was found
+    // from, since most items keep their span from one left-out run to the next, and an item's
+    // other fields are not edited while this is open. Items side by side, each asked once.
+    int WidenedRangeOf(int i, const TItem* item, bool assessed, float low, float high, float& L, float& U, float& lo,
+                       float& hi, float overshoot);
+
+    // The data experts' calibration scores all[e] (by expert number) in ascending order, from those
+    // the last KeepSortedScores kept, when only a few experts' scores differ (the one left out
+    // changes hands between left-out runs next to each other). False when they must be sorted,
+    // then kept with KeepSortedScores; also false with a score that is NaN or -0, whose place
+    // among its equals a sort would choose.
+    bool SortedScores(const std::vector<float>& all, std::vector<float>& sorted);
+    void KeepSortedScores(const std::vector<float>& sorted);
+    // The data experts' calibration scores into all[e] without asking for each: those kept are
+    // taken where nothing a score is found from changed since (the options, the seed items, each
+    // expert's seed count), and only the experts not there then are asked for theirs. False when
+    // the scores must be asked for (then only data experts' entries may have been written).
+    bool ScoresAsKept(std::vector<float>& all);
+
     // RelativeEntropyOfSeeds for data expert x (ExpertTable[e]) from the hits per bin of its valid
     // seed assessments in the full run, less those of the full run's seed items no longer in the
     // table; remembered with the hits, the seed count, the levels and the rounding it was found
@@ -337,6 +356,32 @@ private:
         Calibration* OfCalibration = nullptr;
     };
     std::vector<Kept> kept_;
+    // What WidenedRangeOf found for the item at each index, the last two spans it was asked for.
+    struct Widened {
+        const TItem* Item = nullptr;
+        bool Assessed = false, LogRange = false, HasRealisation = false;
+        int Rounding = 0;
+        std::uint32_t Low = 0, High = 0, Overshoot = 0, Realisation = 0;
+        float L = 0, U = 0, Lo = 0, Hi = 0;
+    };
+    std::vector<Widened> widened_;
+    // The scores SortedScores was last asked for, by place in experts_ (NaN: expert not there),
+    // and those kept with KeepSortedScores, sorted.
+    std::vector<float> scoresAsked_, scoresKept_, sortedKept_;
+    bool scoresKnown_ = false;
+    // What the kept scores were found from (ScoresAsKept).
+    struct ScoreSettings {
+        bool Usable = false;
+        int Q = 0, Rounding = 0, MinSeedCount = 0;
+        bool Exact = false, UseMinSeedCount = false;
+        std::uint32_t Power = 0;
+        std::uint32_t Bins[MaxQuantileCount + 2] = {};
+        std::vector<const TItem*> Missing;
+        std::vector<int> Seeds;  // by place in experts_
+        bool operator==(const ScoreSettings&) const = default;
+    };
+    ScoreSettings ScoreSettingsNow() const;
+    ScoreSettings scoreSettings_;
     std::unordered_map<const TExpert*, int> positions_;
     // Where x, expert e now, is in experts_: at e - 1 or e in a table in the full run's order,
     // with one of them left out at most; -1 for none of them.

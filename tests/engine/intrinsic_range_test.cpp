@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
 
 #include "case_builder.h"
 #include "engine/globals.h"
 #include "engine/intrinsic_range.h"
 #include "engine/run_codes.h"
+#include "engine/scoring_run.h"
 #include "engine/tables.h"
 #include "scoring_reference.h"
 #include "scoring_steps.h"
@@ -162,6 +166,62 @@ TEST_F(IntrinsicRangeTest, AnItemWithoutValidAnswersHasNoRange) {
     EXPECT_EQ(item->IntrinsicHigh, NoValue);
     EXPECT_EQ(item->AssessedLow, NoValue);
     EXPECT_EQ(item->AssessedHigh, NoValue);
+}
+
+// A left-out run takes an item's range from what the runs before it found for the same span and
+// settings; whatever changes, the range is WidenedRange's to the bit, and a range that fails is
+// never taken over.
+TEST_F(IntrinsicRangeTest, ARememberedRangeIsTheRangeOfTheSameSpanAndSettings) {
+    TItem* item = Case("LOG", 9.5f, {2.5f, 5.5f, 8.5f}, {3.5f, 4.5f, 7.5f});
+    FullRunReuse reuse;
+    struct Step {
+        const char* what;
+        bool assessed;
+        float low, high, overshoot;
+        bool logRange = true;
+        float realisation = 9.5f;
+        bool hasRealisation = true;
+        int rounding = FE_TONEAREST;
+        bool fails = false;
+    };
+    const Step steps[] = {
+        {"first", true, 2.5f, 8.5f, 0.1f},
+        {"again", true, 2.5f, 8.5f, 0.1f},
+        {"other low", true, 3.5f, 8.5f, 0.1f},
+        {"first back", true, 2.5f, 8.5f, 0.1f},
+        {"other high", true, 2.5f, 7.5f, 0.1f},
+        {"forgotten", true, 3.5f, 8.5f, 0.1f},
+        {"overshoot", true, 3.5f, 8.5f, 0.2f},
+        {"realisation below", true, 3.5f, 8.5f, 0.2f, true, 1.0f},
+        {"no realisation", true, 3.5f, 8.5f, 0.2f, true, 1.0f, false},
+        {"not assessed", false, 3.5f, 8.5f, 0.2f},
+        {"not assessed, other ends", false, 1.5f, 2.5f, 0.2f},
+        {"linear", true, 3.5f, 8.5f, 0.2f, false},
+        {"linear below zero", true, 0.1f, 10.5f, 0.1f, false, 9.5f, true, FE_TONEAREST, true},
+        {"below zero again", true, 0.1f, 10.5f, 0.1f, false, 9.5f, true, FE_TONEAREST, true},
+        {"rounded down", true, 2.5f, 8.5f, 0.1f, true, 9.5f, true, FE_DOWNWARD},
+        {"rounded to nearest", true, 2.5f, 8.5f, 0.1f},
+    };
+    auto bits = [](const float(&v)[4]) {
+        std::vector<std::uint32_t> out;
+        for (const float x : v) out.push_back(std::bit_cast<std::uint32_t>(x));
+        return out;
+    };
+    for (const Step& step : steps) {
+        LogIntrinsicRange = step.logRange;
+        item->Realisation = step.realisation;
+        item->HasRealisation = step.hasRealisation;
+        std::fesetround(step.rounding);
+        float plain[4] = {7, 7, 7, 7}, taken[4] = {7, 7, 7, 7};
+        const int plainCode = WidenedRange(item, step.assessed, step.low, step.high, plain[0], plain[1], plain[2],
+                                           plain[3], step.overshoot);
+        const int takenCode = reuse.WidenedRangeOf(3, item, step.assessed, step.low, step.high, taken[0], taken[1],
+                                                   taken[2], taken[3], step.overshoot);
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(plainCode != RunOk, step.fails) << step.what;
+        EXPECT_EQ(takenCode, plainCode) << step.what;
+        EXPECT_EQ(bits(taken), bits(plain)) << step.what;
+    }
 }
 
 }  // namespace

@@ -455,4 +455,62 @@ TEST(FullRunReuseTest, LeftOutRunsGiveThePlainRunsBitsAndTheFullRunsInformationC
     RunThreadCount = 0;
 }
 
+// The calibration levels of the left-out runs are those of plain runs: taken from the runs before
+// where a few experts' scores came or went (one out after another, a jump, two out at once, the
+// full table back), sorted anew where many did (ten out at once, or every score changed by the
+// chi-square's tables, the smallest seed count or the power of the statistic).
+TEST(FullRunReuseTest, LeftOutRunsHaveThePlainRunsCalibrationLevels) {
+    const generated::CaseShape shape{.experts = 16, .items = 20, .seeds = 9, .quantiles = 3, .seed = 8};
+    struct Out {
+        std::vector<int> experts;
+        bool tables = false, minSeeds = false;
+        float power = 1;
+    };
+    const std::vector<Out> outs = {{{3}},
+                                   {{4}},
+                                   {{3}},
+                                   {{12}},
+                                   {{}},
+                                   {{5, 9}},
+                                   {{6}},
+                                   {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                                   {{7}},
+                                   {{8}, true},
+                                   {{9}, true},
+                                   {{10}, false, true},
+                                   {{11}},
+                                   {{12}, false, false, 0.5f},
+                                   {{13}, false, false, 0.5f},
+                                   {{14}}};
+    auto levels = [&](bool reuse) {
+        ResetGlobals();
+        generated::BuildCase(shape);
+        EXPECT_EQ(fullcase::StartRun(1, true), RunOk);
+        std::vector<std::vector<float>> runs;
+        std::optional<FullRunReuse> open;
+        if (reuse) open.emplace();
+        for (const Out& out : outs) {
+            ExactChiSquare = !out.tables;
+            UseMinSeedCount = out.minSeeds;
+            CalibrationPower = out.power;
+            for (const int e : out.experts) ExpertTable[e]->FilterFlag = true;
+            ExpertTableType side;
+            FilterExpertsOut(side);
+            EXPECT_EQ(fullcase::StartRun(1, true), RunOk) << out.experts.size();
+            runs.emplace_back(CalibrationLevels + 1, CalibrationLevels + CalibrationLevelCount + 1);
+            DeleteExperts(ExpertCount + 1, ExpertCount + 1, ExpertTable, nullptr);
+            RestoreFilteredExperts(side);
+            for (const int e : out.experts) ExpertTable[e]->FilterFlag = false;
+        }
+        return runs;
+    };
+    const std::vector<std::vector<float>> plain = levels(false);
+    const std::vector<std::vector<float>> taken = levels(true);
+    ASSERT_EQ(taken.size(), plain.size());
+    for (std::size_t r = 0; r < plain.size(); ++r) {
+        EXPECT_GE(plain[r].size(), 3u) << r;
+        EXPECT_EQ(taken[r], plain[r]) << "run " << r;
+    }
+}
+
 }  // namespace
