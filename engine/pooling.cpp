@@ -935,11 +935,11 @@ void DecisionMakerPool::Reframe(const SortedAnswers& known, int out, Layout& lay
 
     layout.Broken.assign(static_cast<std::size_t>(n), 0);
     layout.BrokenExperts.clear();
-    long double densityBound = 0;
     long double own[MaxQuantileCount + 2];
     int ownEnd[MaxQuantileCount];
-    for (int t = 0; t < n; ++t) {
-        const int a = out >= 0 && t >= out ? t + 1 : t;
+    auto placeOf = [out](int t) { return out >= 0 && t >= out ? t + 1 : t; };
+    // The expert's values and their ends, between the bounds.
+    auto valuesOf = [&](int a) {
         const std::uint16_t* endOf = &known.EndOf[static_cast<std::size_t>(a) * q];
         own[0] = lowEnd;
         for (int k = 1; k <= q; ++k) {
@@ -947,12 +947,18 @@ void DecisionMakerPool::Reframe(const SortedAnswers& known, int out, Layout& lay
             own[k] = ends[static_cast<std::size_t>(ownEnd[k - 1])];
         }
         own[q + 1] = highEnd;
+    };
+    long double narrowest = HUGE_VALL;  // of the bins of the experts not broken
+    int kept = 0;
+    for (int t = 0; t < n; ++t) {
+        const int a = placeOf(t);
+        valuesOf(a);
         bool broken = false;
-        long double largest = 0;
+        long double smallest = HUGE_VALL;
         for (int k = 1; k <= q + 1; ++k) {
             const long double width = own[k] - own[k - 1];
             if (!(width > 0)) broken = true;
-            if (!broken) largest = std::max(largest, static_cast<long double>(BinProbabilities[k]) / width);
+            smallest = std::min(smallest, width);
         }
         if (!broken &&
             (known.NoWidth[static_cast<std::size_t>(a)] || std::binary_search(again.begin(), again.end(), a)))
@@ -961,10 +967,32 @@ void DecisionMakerPool::Reframe(const SortedAnswers& known, int out, Layout& lay
             layout.Broken[static_cast<std::size_t>(t)] = 1;
             layout.BrokenExperts.push_back(t);
         } else {
-            densityBound += largest;
+            ++kept;
+            narrowest = std::min(narrowest, smallest);
         }
     }
-    layout.Safe = moderate && densityBound < LargestDensity;
+    // Only whether Lay's density bound stays below LargestDensity is kept. Each of its `kept` terms
+    // is at most the largest bin probability over the narrowest bin (rounding keeps order), so the
+    // bound does when their product lies well below; else it is summed as Lay sums it.
+    bool bounded = true;
+    if (moderate && kept > 0) {
+        long double widest = 0;
+        for (int k = 1; k <= q + 1; ++k) widest = std::max(widest, static_cast<long double>(BinProbabilities[k]));
+        bounded = kept * (widest / narrowest) < LargestDensity / 10;
+        if (!bounded) {
+            long double densityBound = 0;
+            for (int t = 0; t < n; ++t) {
+                if (layout.Broken[static_cast<std::size_t>(t)]) continue;
+                valuesOf(placeOf(t));
+                long double largest = 0;
+                for (int k = 1; k <= q + 1; ++k)
+                    largest = std::max(largest, static_cast<long double>(BinProbabilities[k]) / (own[k] - own[k - 1]));
+                densityBound += largest;
+            }
+            bounded = densityBound < LargestDensity;
+        }
+    }
+    layout.Safe = moderate && bounded;
     layout.Ends.shrink_to_fit();
 }
 
