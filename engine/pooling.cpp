@@ -179,7 +179,16 @@ int SoleExpert(int i) {
 }
 
 void CopyExpert(int e, int dm) {
+    // Each item's two records lie apart in memory: they are fetched some items ahead.
+    auto fetch = [e, dm](int i) {
+        if (i > MaxItemCount || !ItemTable[i]) return;
+        if (const TAssessment* d = AssessmentAt(dm, i)) __builtin_prefetch(d, 1);
+        if (const TAssessment* a = AssessmentAt(e, i)) __builtin_prefetch(a);
+    };
+    const int ahead = 8;
+    for (int i = 1; i <= ahead; ++i) fetch(i);
     for (int i = 1; i <= MaxItemCount; ++i) {
+        fetch(i + ahead);
         if (!ItemTable[i]) continue;
         TAssessment* d = AssessmentAt(dm, i);
         if (!d) continue;
@@ -194,7 +203,8 @@ void CopyExpert(int e, int dm) {
 // find it; 0 when there is none. ends[1..count-1] ascend (the distinct breakpoints), so the ends
 // within the tolerance of b form one run around the first end not below b; ends[count] is the
 // upper bound, which rounding may have left below the last breakpoint.
-int FindEnd(const std::vector<long double>& ends, int from, int count, long double b) {
+template <class End>
+int FindEnd(const std::vector<End>& ends, int from, int count, long double b) {
     const int inner = count - 1;
     if (from <= inner) {
         const int p = static_cast<int>(std::lower_bound(ends.begin() + from, ends.begin() + inner + 1, b) -
@@ -212,9 +222,9 @@ int FindEnd(const std::vector<long double>& ends, int from, int count, long doub
 // previous one was: the first end within the tolerance, which is the value's own end (own[k],
 // endOf[k-1]; -1 for none) or lies just before it. Each end into last[k-1] when last is given;
 // false when a quantile is not found (the ends of the quantiles before it are written).
-template <class EndIndex>
-bool FindQuantileEnds(const std::vector<long double>& ends, int count, int q, const long double* own,
-                      const EndIndex* endOf, std::uint16_t* last) {
+template <class End, class EndIndex>
+bool FindQuantileEnds(const std::vector<End>& ends, int count, int q, const long double* own, const EndIndex* endOf,
+                      std::uint16_t* last) {
     int j = 0;
     for (int k = 1; k <= q; ++k) {
         const int from = j + 1;
@@ -245,7 +255,7 @@ constexpr long double LargestDensity = 1e37L;
 // End j of ends some of which are passed over: the g-th gap (of `gone`) begins at gaps[g-1], and
 // from there on the ends lie g places further on.
 struct GappedEnds {
-    const long double* ends;
+    const double* ends;
     const int* gaps;
     int gone;
     mutable int g = 0;  // the gaps before the end read last
@@ -338,8 +348,12 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
     if (!points.empty()) SortByValue(w);
     known.Points = points;
     known.IsLog = isLog;
-    known.Scaled.resize(points.size());
-    for (std::size_t j = 0; j < points.size(); ++j) known.Scaled[j] = PoolScale(points[j].Value, isLog);
+    known.LogScaled.clear();
+    if (isLog) {
+        known.LogScaled.resize(points.size());
+        for (std::size_t j = 0; j < points.size(); ++j)
+            known.LogScaled[j] = static_cast<float>(PoolScale(points[j].Value, true));
+    }
     // Each expert's bins as Lay forms them, its quantiles being its own ends.
     const TItem* item = ItemTable[i].get();
     const std::size_t n = known.Positions.size();
@@ -359,7 +373,7 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
         // Each value on the pooling scale by its origin (expert place x Q + quantile - 1).
         std::vector<long double>& byOrigin = w.ByOrigin;
         byOrigin.resize(points.size());
-        for (std::size_t j = 0; j < points.size(); ++j) byOrigin[points[j].Origin] = known.Scaled[j];
+        for (std::size_t j = 0; j < points.size(); ++j) byOrigin[points[j].Origin] = known.ScaledAt(j);
         known.Widths.assign(n * static_cast<std::size_t>(q + 1), 0);
         known.Largest.assign(n, 0);
         known.NoWidth.assign(n, 0);
@@ -386,11 +400,11 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
     known.Clear = false;
     known.Derivable = known.OwnBins && fullBounds && reuse->LeftOutPosition() >= 0 && m > 0 && m + 2 <= 0xFFFF;
     for (std::size_t j = 0; j < m && known.Derivable; ++j)
-        if (!AboveTheClamp(points[j].Value) || (j > 0 && known.Scaled[j] < known.Scaled[j - 1]))
+        if (!AboveTheClamp(points[j].Value) || (j > 0 && known.ScaledAt(j) < known.ScaledAt(j - 1)))
             known.Derivable = false;
     if (known.Derivable) {
-        std::vector<long double>& ends = known.Ends;
-        ends.assign(1, lowEnd);
+        std::vector<double>& ends = known.Ends;
+        ends.assign(1, static_cast<double>(lowEnd));
         known.SoleOwner.assign(1, -1);
         known.EndOf.assign(m, 0);
         // The place of each origin's expert.
@@ -400,7 +414,7 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
         std::size_t run = 0;
         for (std::size_t t = 0; t < m; ++t) {
             if (t + 1 < m && !(points[t].Value < points[t + 1].Value)) continue;
-            ends.push_back(known.Scaled[t]);
+            ends.push_back(static_cast<double>(known.ScaledAt(t)));
             const auto end = static_cast<std::uint16_t>(ends.size() - 1);
             int owner = placeOf[points[run].Origin];
             for (; run <= t; ++run) {
@@ -409,7 +423,7 @@ const DecisionMakerPool::SortedAnswers* DecisionMakerPool::KnownAnswers(int i, W
             }
             known.SoleOwner.push_back(owner);
         }
-        ends.push_back(highEnd);
+        ends.push_back(static_cast<double>(highEnd));
         known.SoleOwner.push_back(-1);
         const int count = static_cast<int>(ends.size()) - 1;
         known.Gone.assign(m, 0);
@@ -521,13 +535,16 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
         }
         const std::size_t others = positions.size() - (out >= 0 ? 1 : 0);
         layout.Without = out;
-        if (known->Derivable && others > 0 && known->Low == std::bit_cast<std::uint32_t>(item->IntrinsicLow) &&
-            known->High == std::bit_cast<std::uint32_t>(item->IntrinsicHigh) &&
+        const bool sameBounds = known->Low == std::bit_cast<std::uint32_t>(item->IntrinsicLow) &&
+                                known->High == std::bit_cast<std::uint32_t>(item->IntrinsicHigh);
+        // Off the full run's bounds only a layout that is not kept whole is derived (that of an
+        // item whose range the left-out expert moved, which LayOut lays out).
+        if (known->Derivable && others > 0 && (sameBounds || !full) &&
             std::equal(known->Bins.begin(), known->Bins.begin() + q + 1, BinProbabilities + 1)) {
             // Where every data expert answered and the weights are the experts', the pooling
             // reads no expert of the layout's own.
-            layout.Light = WeightType != ItemWeighting && static_cast<int>(others) == dataExperts_;
-            layout.Size = static_cast<int>(others);
+            layout.Light = sameBounds && WeightType != ItemWeighting && static_cast<int>(others) == dataExperts_;
+            if (sameBounds) layout.Size = static_cast<int>(others);
             if (!layout.Light) {
                 keepBins();
                 const std::size_t cut = out >= 0 ? static_cast<std::size_t>(out) : positions.size();
@@ -549,7 +566,10 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
                 layout.Widths.clear();
                 layout.Last.clear();
             }
-            TakeOut(*known, out, layout, full, w);
+            if (sameBounds)
+                TakeOut(*known, out, layout, full, w);
+            else
+                Reframe(*known, out, layout, w);
             return;
         }
         keepBins();
@@ -578,7 +598,7 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
             const Point& point = known->Points[j];
             if (point.Origin >= gone && point.Origin < after) continue;
             points.push_back(Point{point.Value, point.Origin - (point.Origin >= after ? after - gone : 0)});
-            w.Scaled.push_back(known->Scaled[j]);
+            w.Scaled.push_back(known->ScaledAt(j));
         }
     } else {
         keepBins();
@@ -706,6 +726,32 @@ void DecisionMakerPool::Lay(int i, Layout& layout, bool full, Worker& w) {
     }
 }
 
+// The ends that only the expert at place `out` (-1: none) made, ascending, into gone (how many
+// there are is returned); and into again, ascending, the other places whose quantiles are to be
+// searched for once those ends are gone: those whose search looked at one of them, and those
+// whose search failed or (noWidthToo) was not made for a bin of no width.
+int DecisionMakerPool::SearchedAgain(const SortedAnswers& known, int out, bool noWidthToo, int* gone,
+                                     std::vector<int>& again) {
+    const int q = QuantileCount;
+    int r = 0;
+    if (out >= 0)
+        for (const std::uint16_t* e = &known.Gone[static_cast<std::size_t>(out) * q]; r < q && e[r] != 0; ++r)
+            gone[r] = e[r];
+    again.clear();
+    for (int g = 0; g < r; ++g) {
+        const std::pair<std::uint16_t, std::uint16_t> key{static_cast<std::uint16_t>(gone[g]), 0};
+        for (auto it = std::lower_bound(known.Looked.begin(), known.Looked.end(), key);
+             it != known.Looked.end() && it->first == gone[g]; ++it)
+            again.push_back(it->second);
+    }
+    for (int a : known.BrokenPlaces)
+        if (noWidthToo || !known.NoWidth[static_cast<std::size_t>(a)]) again.push_back(a);
+    std::sort(again.begin(), again.end());
+    again.erase(std::unique(again.begin(), again.end()), again.end());
+    again.erase(std::remove(again.begin(), again.end(), out), again.end());
+    return r;
+}
+
 // Lay on the item's full-run bounds from the layout of all the sorted answers, with the breakpoints
 // of the expert at place `out` (-1: none) taken out; layout has its experts, in the places' order.
 // An end goes when no other expert's value made it, and every other end keeps its value, so each
@@ -727,23 +773,8 @@ void DecisionMakerPool::TakeOut(const SortedAnswers& known, int out, Layout& lay
         return;
     }
     int gone[MaxQuantileCount];
-    int r = 0;
-    if (out >= 0)
-        for (const std::uint16_t* e = &known.Gone[static_cast<std::size_t>(out) * q]; r < q && e[r] != 0; ++r)
-            gone[r] = e[r];
     std::vector<int>& again = w.Again;
-    again.clear();
-    for (int g = 0; g < r; ++g) {
-        const std::pair<std::uint16_t, std::uint16_t> key{static_cast<std::uint16_t>(gone[g]), 0};
-        for (auto it = std::lower_bound(known.Looked.begin(), known.Looked.end(), key);
-             it != known.Looked.end() && it->first == gone[g]; ++it)
-            again.push_back(it->second);
-    }
-    for (int a : known.BrokenPlaces)
-        if (!known.NoWidth[static_cast<std::size_t>(a)]) again.push_back(a);
-    std::sort(again.begin(), again.end());
-    again.erase(std::unique(again.begin(), again.end()), again.end());
-    again.erase(std::remove(again.begin(), again.end(), out), again.end());
+    const int r = SearchedAgain(known, out, false, gone, again);
     auto expertAt = [out](int a) { return out >= 0 && a > out ? a - 1 : a; };
     auto placeOf = [out](int t) { return static_cast<std::size_t>(out >= 0 && t >= out ? t + 1 : t); };
 
@@ -860,6 +891,111 @@ void DecisionMakerPool::TakeOut(const SortedAnswers& known, int out, Layout& lay
     if (!full) layout.Ends.shrink_to_fit();
 }
 
+// Lay, not kept whole, on bounds other than the full run's, from the layout of all the sorted
+// answers with the breakpoints of the expert at place `out` (-1: none) taken out; layout has its
+// experts. The inner ends are those TakeOut keeps, and no search for a quantile of an expert whose
+// bins all have width reads a bound: the bounds change each expert's first and last bins only,
+// and with them whether a bin has no width and the density bound. So the searches of TakeOut are
+// made again, and those of the experts whose bins had no width on the full run's bounds and have
+// now.
+void DecisionMakerPool::Reframe(const SortedAnswers& known, int out, Layout& layout, Worker& w) {
+    const int q = QuantileCount;
+    const int n = static_cast<int>(known.Positions.size()) - (out >= 0 ? 1 : 0);
+    layout.AllExperts = n == dataExperts_;
+    int gone[MaxQuantileCount];
+    std::vector<int>& again = w.Again;
+    const int r = SearchedAgain(known, out, true, gone, again);
+    auto now = [&](int j) {
+        int g = 0;
+        while (g < r && gone[g] < j) ++g;
+        return j - g;
+    };
+
+    const int fullCount = static_cast<int>(known.Ends.size()) - 1;
+    const int count = fullCount - r;
+    layout.Count = count;
+    const long double lowEnd = PoolScale(layout.Low, layout.IsLog);
+    const long double highEnd = PoolScale(layout.High, layout.IsLog);
+    std::vector<long double>& ends = w.Scaled;
+    ends.resize(static_cast<std::size_t>(count) + 1);
+    {
+        int from = 1;
+        long double* to = ends.data() + 1;
+        for (int g = 0; g <= r; ++g) {
+            const int until = g < r ? gone[g] : fullCount;
+            to = std::copy(known.Ends.begin() + from, known.Ends.begin() + until, to);
+            from = until + 1;
+        }
+    }
+    ends[0] = lowEnd;
+    ends[static_cast<std::size_t>(count)] = highEnd;
+    bool moderate = true;
+    for (long double v : ends)
+        if (!(std::fabs(v) < LargestEnd) || (layout.IsLog && !(v < LargestLogEnd))) moderate = false;
+
+    layout.Broken.assign(static_cast<std::size_t>(n), 0);
+    layout.BrokenExperts.clear();
+    long double own[MaxQuantileCount + 2];
+    int ownEnd[MaxQuantileCount];
+    auto placeOf = [out](int t) { return out >= 0 && t >= out ? t + 1 : t; };
+    // The expert's values and their ends, between the bounds.
+    auto valuesOf = [&](int a) {
+        const std::uint16_t* endOf = &known.EndOf[static_cast<std::size_t>(a) * q];
+        own[0] = lowEnd;
+        for (int k = 1; k <= q; ++k) {
+            ownEnd[k - 1] = now(endOf[k - 1]);
+            own[k] = ends[static_cast<std::size_t>(ownEnd[k - 1])];
+        }
+        own[q + 1] = highEnd;
+    };
+    long double narrowest = HUGE_VALL;  // of the bins of the experts not broken
+    int kept = 0;
+    for (int t = 0; t < n; ++t) {
+        const int a = placeOf(t);
+        valuesOf(a);
+        bool broken = false;
+        long double smallest = HUGE_VALL;
+        for (int k = 1; k <= q + 1; ++k) {
+            const long double width = own[k] - own[k - 1];
+            if (!(width > 0)) broken = true;
+            smallest = std::min(smallest, width);
+        }
+        if (!broken &&
+            (known.NoWidth[static_cast<std::size_t>(a)] || std::binary_search(again.begin(), again.end(), a)))
+            broken = !FindQuantileEnds(ends, count, q, own, ownEnd, static_cast<std::uint16_t*>(nullptr));
+        if (broken) {
+            layout.Broken[static_cast<std::size_t>(t)] = 1;
+            layout.BrokenExperts.push_back(t);
+        } else {
+            ++kept;
+            narrowest = std::min(narrowest, smallest);
+        }
+    }
+    // Only whether Lay's density bound stays below LargestDensity is kept. Each of its `kept` terms
+    // is at most the largest bin probability over the narrowest bin (rounding keeps order), so the
+    // bound does when their product lies well below; else it is summed as Lay sums it.
+    bool bounded = true;
+    if (moderate && kept > 0) {
+        long double widest = 0;
+        for (int k = 1; k <= q + 1; ++k) widest = std::max(widest, static_cast<long double>(BinProbabilities[k]));
+        bounded = kept * (widest / narrowest) < LargestDensity / 10;
+        if (!bounded) {
+            long double densityBound = 0;
+            for (int t = 0; t < n; ++t) {
+                if (layout.Broken[static_cast<std::size_t>(t)]) continue;
+                valuesOf(placeOf(t));
+                long double largest = 0;
+                for (int k = 1; k <= q + 1; ++k)
+                    largest = std::max(largest, static_cast<long double>(BinProbabilities[k]) / (own[k] - own[k - 1]));
+                densityBound += largest;
+            }
+            bounded = densityBound < LargestDensity;
+        }
+    }
+    layout.Safe = moderate && bounded;
+    layout.Ends.shrink_to_fit();
+}
+
 DecisionMakerPool::Fractions DecisionMakerPool::WeightFractions(const Layout& layout, Worker& w) {
     // Every item that all data experts answered validly has the fractions of the build.
     if (WeightType != ItemWeighting && layout.AllExperts) return all_;
@@ -883,10 +1019,7 @@ DecisionMakerPool::Fractions DecisionMakerPool::WeightFractions(const Layout& la
 // they all answered.
 DecisionMakerPool::Fractions DecisionMakerPool::Shared(std::vector<long double>& fracs, int n) {
     Fractions f;
-    std::vector<float> weight;
-    weight.reserve(n);
-    for (int e = 1; e <= ExpertCount; ++e)
-        if (IsDataExpert(e)) weight.push_back(weights_[e]);
+    const std::vector<float>& weight = dataWeights_;
     for (int t = 0; t < n; ++t) f.Total += weight[t];
     fracs.resize(n);
     for (int t = 0; t < n; ++t) {
@@ -1190,17 +1323,51 @@ void DecisionMakerPool::TakeFromStore(int items) {
         if (taken[static_cast<std::size_t>(i)] && layouts_[static_cast<std::size_t>(i)].Full) keptBytes_ += bytes;
 }
 
+// The weights of this build, read once (with item weights they are the assessments' own), and
+// the last data expert who carries the whole weight of the case (SoleExpert(0), into sole), in one
+// walk over the experts whose records are fetched ahead: a weight lies at the start of its record,
+// whether the expert is a decision maker at its end. Returns the number of data experts.
+int DecisionMakerPool::ReadWeights(int& sole) {
+    int data = 0;
+    sole = 0;
+    weights_.assign(ExpertCount + 1, 0.0f);
+    dataWeights_.clear();
+    auto fetch = [](int e) {
+        if (e > ExpertCount || e > MaxExpertCount) return;
+        if (const TExpert* x = ExpertTable[e].get()) {
+            __builtin_prefetch(&x->Weight);
+            __builtin_prefetch(&x->IsDecisionMaker);
+        }
+    };
+    const int ahead = static_cast<int>(FetchAhead);
+    for (int e = 1; e <= ahead; ++e) fetch(e);
+    for (int e = 1; e <= ExpertCount; ++e) {
+        fetch(e + ahead);
+        if (!IsDataExpert(e)) continue;
+        ++data;
+        const float weight = ExpertTable[e]->Weight;
+        weights_[e] = weight;
+        dataWeights_.push_back(weight);
+        if (NearlyEqual(1, weight)) sole = e;
+    }
+    return data;
+}
+
 int DecisionMakerPool::Build(bool seedItemsOnly) {
     const int dm = ExpertCount + 1;
     if (!ExpertTable[dm]) return RunOk;
+    int sole = 0;
+    const int data = ReadWeights(sole);
+    if (WeightType == ItemWeighting) sole = 0;
+    // A decision maker that is a copy is not laid out (LayOut fails with any code but RunOk).
+    if (sole && poolNone_) return RunDegenerateBin;
     if (int code = CheckBinProbabilities()) return code;
 
-    if (WeightType != ItemWeighting) {
-        if (int sole = SoleExpert(0)) {
-            CopyExpert(sole, dm);
-            return RunOk;
-        }
+    if (sole) {
+        CopyExpert(sole, dm);
+        return RunOk;
     }
+    dataExperts_ = data;
 
     int items = 0;
     while (items < MaxItemCount && ItemTable[items + 1]) ++items;
@@ -1213,14 +1380,6 @@ int DecisionMakerPool::Build(bool seedItemsOnly) {
         } else {
             layouts_.resize(MaxItemCount + 1);
         }
-    }
-    // The weights of this build, read once; with item weights they are the assessments' own.
-    dataExperts_ = 0;
-    weights_.assign(ExpertCount + 1, 0.0f);
-    for (int e = 1; e <= ExpertCount; ++e) {
-        if (!IsDataExpert(e)) continue;
-        ++dataExperts_;
-        weights_[e] = ExpertTable[e]->Weight;
     }
     if (WeightType != ItemWeighting) all_ = Shared(allFracs_, dataExperts_);
     if (reuse_) TakeFromStore(items);
@@ -1283,7 +1442,7 @@ int DecisionMakerPool::Build(bool seedItemsOnly) {
 
 bool DecisionMakerPool::LayOut() {
     const int dm = ExpertCount + 1;
-    if (!reuse_ || !ExpertTable[dm] || WeightType == ItemWeighting || SoleExpert(0)) return false;
+    if (!reuse_ || !ExpertTable[dm] || WeightType == ItemWeighting) return false;
     poolNone_ = true;
     const int code = Build(true);
     poolNone_ = false;

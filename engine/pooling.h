@@ -109,7 +109,7 @@ private:
         int Size = 0;
         const long double* SharedWidths = nullptr;
         int SharedCut = 0;  // the experts from here on are one place further on in SharedWidths
-        const long double* SharedEnds = nullptr;
+        const double* SharedEnds = nullptr;
         int SharedGone = 0;
         int SharedGaps[MaxQuantileCount] = {};
         // The place among the sorted answers of the expert the run left out, when that expert
@@ -171,7 +171,9 @@ private:
         std::vector<char> NotFinite;         // per expert: a value is not a number
         std::vector<Point> Points;           // Origin: place x Q + quantile - 1
         bool IsLog = false;
-        std::vector<long double> Scaled;  // each point on the pooling scale
+        // Each point on the pooling scale: its value, or of a log item the 32-bit logarithm.
+        std::vector<float> LogScaled;
+        long double ScaledAt(std::size_t j) const { return IsLog ? LogScaled[j] : Points[j].Value; }
         // With no point at zero each expert's values are its interval ends, so what Lay forms of
         // its bins on the item's bounds does not depend on the others: per expert, the widths of
         // bins 1..Q+1, the largest density of a unit weight, and whether a bin has no width.
@@ -185,7 +187,7 @@ private:
         // of the item on the same bounds is this one with the left-out expert's breakpoints taken
         // out: with their own bins, every value above the clamp and the scaled values ascending.
         bool Derivable = false;
-        std::vector<long double> Ends;     // 0..count
+        std::vector<double> Ends;          // 0..count (each a value or bound on the pooling scale)
         std::vector<std::uint16_t> EndOf;  // per origin: the end its value became
         std::vector<std::uint16_t> Last;   // per origin: the end its quantile was found at
         std::vector<int> SoleOwner;        // per end: the one place whose values made it, or -1
@@ -218,6 +220,8 @@ private:
     void TakeFromStore(int items);
     void Lay(int i, Layout& layout, bool full, Worker& w);
     void TakeOut(const SortedAnswers& known, int out, Layout& layout, bool full, Worker& w);
+    void Reframe(const SortedAnswers& known, int out, Layout& layout, Worker& w);
+    static int SearchedAgain(const SortedAnswers& known, int out, bool noWidthToo, int* gone, std::vector<int>& again);
     const Layout& ScratchLayout(int i, Worker& w);
     // The layout to pool item i on: its own when full, laid out whole in place when it is to be
     // kept so, else the worker's scratch.
@@ -227,6 +231,7 @@ private:
     int PoolItem(int i, bool seedItemsOnly, Worker& w);
     Fractions WeightFractions(const Layout& layout, Worker& w);
     Fractions Shared(std::vector<long double>& fracs, int n);
+    int ReadWeights(int& sole);
 
     bool reuse_;
     bool poolNone_ = false;  // LayOut's build
@@ -240,6 +245,7 @@ private:
     std::vector<Worker> workers_;
     // Per build: the experts' weights, and the fractions shared by the items all experts answered.
     std::vector<float> weights_;
+    std::vector<float> dataWeights_;  // the data experts', in expert order
     int dataExperts_ = 0;
     Fractions all_;
     std::vector<long double> allFracs_;

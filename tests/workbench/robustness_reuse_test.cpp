@@ -141,6 +141,11 @@ struct CaseRow {
     // pairs that mostly share a calibration score, so that the left-out runs keep most levels and
     // the experts who share one come in an order the left-out one must not change.
     bool pairedCalibrations = false;
+    // The answers to the items that are neither seed nor log items are scaled down to some 1e-36,
+    // so that their bins are narrow enough for the pooled densities to come near the bound within
+    // which any weights are known to keep them finite: whether a layout stays within it is found
+    // by summing its experts' largest densities.
+    bool tinyItems = false;
 };
 const CaseRow CaseRows[] = {
     {"plain", {.experts = 9, .items = 14, .seeds = 5, .quantiles = 3, .seed = 3}, 0},
@@ -200,6 +205,10 @@ const CaseRow CaseRows[] = {
     {"missing answers, a left-out run stopping on an item",
      {.experts = 12, .items = 12, .seeds = 7, .quantiles = 3, .missingShare = 0.15, .seed = 8},
      0},
+    {.name = "items answered in tiny numbers",
+     .shape = {.experts = 9, .items = 14, .seeds = 5, .quantiles = 3, .logShare = 0.3, .seed = 23},
+     .fewSeedsExpert = 0,
+     .tinyItems = true},
 };
 
 class RobustnessReuseTest : public ::testing::Test {
@@ -346,6 +355,11 @@ protected:
             }
             ASSERT_GE(placed, 2);
         }
+        if (row.tinyItems)
+            for (int i = 1; i <= row.shape.items; ++i)
+                if (!IsLogItem(ItemTable[i].get()) && !IsSeedItem(ItemTable[i].get()))
+                    for (int e = 1; e <= row.shape.experts; ++e)
+                        for (int k = 1; k <= QuantileCount; ++k) ExpertTable[e]->Assessments[i]->Values[k] *= 1e-36f;
         if (row.onlyAnswerer)
             for (int e = 1; e <= row.shape.experts; ++e)
                 if (e != row.onlyAnswerer)
