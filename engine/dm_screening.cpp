@@ -575,9 +575,16 @@ std::optional<bool> GatherInOrder(ScreenPoints::Item& known, int leftOut, int i,
             known.ByOrder[j] = sorted[j] < places ? known.AtPosition[sorted[j]] : ScreenPoints::Item::Where{};
         known.ByOrderVersion = full.OrderVersion;
     }
+    // The experts after the last with a weight add nothing and, when no answer is bad, fail nothing;
+    // when each place comes once in the order, each of the item's experts is among those read or
+    // those after: they need not be read.
+    const bool allRead = full.Weighted >= order.size() || places > sorted.size() ||
+                         std::memchr(known.Bad.data(), 1, known.Bad.size()) != nullptr;
+    const std::size_t reading = allRead ? order.size() : full.Weighted;
     std::size_t r = 0;
-    for (std::size_t j = 0; j < sorted.size(); ++j)
+    for (std::size_t j = 0; j < sorted.size() && r < reading; ++j)
         if (static_cast<int>(sorted[j]) != leftOut) take(order[r++], known.ByOrder[j]);
+    if (!allRead) seen = expected;
     if (seen != expected) {
         count = 0;
         return std::nullopt;
@@ -1170,7 +1177,20 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
         ranked.push_back({e, static_cast<std::size_t>(leftOut >= 0 && e - 1 >= leftOut ? e : e - 1),
                           weights.Calibration[e], weights.ItemWeights ? 0.0 : weights.Raw[e]});
     const std::vector<Ranked>* inOrder = ranked.empty() ? nullptr : &ranked;
-    if (inOrder) FollowOrder(*known, ranked, leftOut);
+    if (inOrder) {
+        FollowOrder(*known, ranked, leftOut);
+        // With global weights, the experts from the first whose weight and every later one's is 0,
+        // when the order holds each place once.
+        known->Weighted = ranked.size();
+        std::vector<char> placed(known->Order.size(), 0);
+        bool once = !weights.ItemWeights;
+        for (const std::size_t p : known->Order) {
+            once = once && p < placed.size() && !placed[p];
+            if (once) placed[p] = 1;
+        }
+        if (once)
+            while (known->Weighted > 0 && ranked[known->Weighted - 1].Weight == 0) --known->Weighted;
+    }
     ForEachTask(static_cast<int>(seeds.size()), [&](int, int task) {
         const int i = seeds[static_cast<std::size_t>(task)];
         Cell* at = &cells[static_cast<std::size_t>(task) * count];

@@ -81,6 +81,10 @@ struct ScreenPoints {
     // gives but for the expert it leaves out, if any; a new OrderVersion with each change.
     std::vector<std::size_t> Order;
     std::uint64_t OrderVersion = 0;
+    // How many of a run's experts in that order come before the first of those that have no weight
+    // and are followed by none with one (with global weights, when Order holds each place once);
+    // else all of them.
+    std::size_t Weighted = 0;
     // The calibration of each count the levels' hits came to (the seed items, the count it is
     // scored on, the hits per bin), which the runs mostly come to again; with what else it was found
     // from (the quantiles, the bins, the power, the table choice and the rounding).
