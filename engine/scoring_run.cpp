@@ -1,6 +1,7 @@
 #include "engine/scoring_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -34,6 +35,7 @@ bool LevelledWeights() {
 }
 
 FullRunReuse* OpenReuse = nullptr;
+std::atomic<std::uint64_t> ReuseSerials{0};
 
 // What the inner terms of the answers whose range moves may take (FullRunReuse::TermsOf).
 constexpr std::size_t KeptTermsBytes = std::size_t{32} << 20;
@@ -177,7 +179,7 @@ void SortedCalibrationLevels(float (&levels)[MaxExpertCount + 1], int& K) {
     levels[K] = score[n - 1];
 }
 
-FullRunReuse::FullRunReuse() : outer_(OpenReuse) {
+FullRunReuse::FullRunReuse() : outer_(OpenReuse), serial_(++ReuseSerials) {
     fullItems_.push_back(nullptr);
     fullRanges_.emplace_back();
     for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i) {
