@@ -282,6 +282,7 @@ private:
         const TItem* Item = nullptr;
         bool IsLog = false, Plain = false;
         int Q = 0, Rounding = 0;
+        int Due = -1;  // the place of the expert whose left-out run is to take them
         std::uint32_t Bins[MaxQuantileCount + 2] = {};
         std::vector<unsigned char> Places;
         bool operator==(const SlotTerms& o) const;
