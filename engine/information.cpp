@@ -108,29 +108,35 @@ public:
         for (int k = 1; k <= QuantileCount + 1; ++k) bins_[k] = BinProbabilities[k];
     }
 
-    // ItemInformation of a (valid, with its item), the assessment of item i.
+    // ItemInformation of a (valid, with its item), the assessment of item i. While a robustness
+    // run's left-out runs go on, nothing edits an item: the scale of one remembered since the
+    // reuse they share opened is not read again (it lies far from the rest of the item).
     float Of(TAssessment& a, int i) {
         const TItem* item = a.Item;
         const int q = q_;
-        Entry key;
-        key.Assessment = &a;
-        key.Item = item;
-        key.IsLog = IsLogItem(item);
-        for (int k = 1; k <= q; ++k) key.Bits[k] = std::bit_cast<std::uint32_t>(a.Values[k]);
-        key.Bits[0] = std::bit_cast<std::uint32_t>(item->IntrinsicLow);
-        key.Bits[q + 1] = std::bit_cast<std::uint32_t>(item->IntrinsicHigh);
+        const FullRunReuse* reuse = FullRunReuse::Open();
+        const std::uint64_t serial = reuse ? reuse->Serial() : 0;
         Entry& known = known_[static_cast<std::size_t>(i)];
         // A few words: compared in place rather than handed to a library comparison.
-        bool same = known.Assessment == key.Assessment && known.Item == key.Item && known.IsLog == key.IsLog;
-        for (int k = 0; same && k <= q + 1; ++k) same = known.Bits[k] == key.Bits[k];
+        bool same = known.Assessment == &a && known.Item == item &&
+                    known.Bits[0] == std::bit_cast<std::uint32_t>(item->IntrinsicLow) &&
+                    known.Bits[q + 1] == std::bit_cast<std::uint32_t>(item->IntrinsicHigh);
+        for (int k = 1; same && k <= q; ++k) same = known.Bits[k] == std::bit_cast<std::uint32_t>(a.Values[k]);
+        if (same && (serial == 0 || known.Serial != serial)) same = known.IsLog == IsLogItem(item);
         if (same) {
             a.Values[0] = item->IntrinsicLow;
             a.Values[q + 1] = item->IntrinsicHigh;
             return known.Information;
         }
-        key.Information = InformationOf(a, BoundsOf(item));
-        known = key;
-        return key.Information;
+        known.Assessment = &a;
+        known.Item = item;
+        known.IsLog = IsLogItem(item);
+        known.Serial = serial;
+        for (int k = 1; k <= q; ++k) known.Bits[k] = std::bit_cast<std::uint32_t>(a.Values[k]);
+        known.Bits[0] = std::bit_cast<std::uint32_t>(item->IntrinsicLow);
+        known.Bits[q + 1] = std::bit_cast<std::uint32_t>(item->IntrinsicHigh);
+        known.Information = InformationOf(a, BoundsOf(item));
+        return known.Information;
     }
 
 private:
@@ -138,6 +144,7 @@ private:
         const TAssessment* Assessment = nullptr;
         const TItem* Item = nullptr;
         bool IsLog = false;
+        std::uint64_t Serial = 0;  // of the reuse open when it was made (0: none)
         std::uint32_t Bits[MaxQuantileCount + 2] = {};
         float Information = 0;
     };

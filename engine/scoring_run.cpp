@@ -1,6 +1,7 @@
 #include "engine/scoring_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -34,6 +35,7 @@ bool LevelledWeights() {
 }
 
 FullRunReuse* OpenReuse = nullptr;
+std::atomic<std::uint64_t> ReuseSerials{0};
 
 // What the inner terms of the answers whose range moves may take (FullRunReuse::TermsOf).
 constexpr std::size_t KeptTermsBytes = std::size_t{32} << 20;
@@ -185,7 +187,7 @@ void SortedCalibrationLevels(float (&levels)[MaxExpertCount + 1], int& K) {
     levels[K] = score[n - 1];
 }
 
-FullRunReuse::FullRunReuse() : outer_(OpenReuse) {
+FullRunReuse::FullRunReuse() : outer_(OpenReuse), serial_(++ReuseSerials) {
     fullItems_.push_back(nullptr);
     fullRanges_.emplace_back();
     for (int i = 1; i <= MaxItemCount && ItemTable[i]; ++i) {
@@ -1110,6 +1112,9 @@ int FullRunReuse::ComputeInformation() {
         std::vector<float*> now;
         std::vector<KeptTerms> terms;
         std::vector<int> taken;
+        // Terms whose run went by (another process took it) are dropped.
+        for (std::size_t t = 0; termBytes_ > 0 && t < slotTerms_.size(); ++t)
+            if (slotTerms_[t] && slotTerms_[t]->Due < rowLeftOut_) DropTerms(static_cast<int>(t));
         for (std::size_t r = 0; r < rowSlots_.size(); ++r) {
             rows.push_back(rows_.data() + r * row);
             now.push_back(rowInformation_.data() + r * row);
@@ -1151,14 +1156,18 @@ KeptTerms FullRunReuse::TermsOf(int s, const TItem* item, bool& taken) {
         return {kept->Places.data(), rowLeftOut_};
     }
     DropTerms(s);
-    // Only where a second expert alone at the other end would move the item again, and within
-    // a bound on the memory the terms take.
+    // Only where another expert alone at the other end is still to be left out (a process takes
+    // its left-out runs in the experts' order), and within a bound on the memory the terms take.
     const auto span = spans_.find(item);
-    if (span == spans_.end() || !span->second.LowBy || !span->second.HighBy ||
-        span->second.LowBy == span->second.HighBy)
-        return {};
+    if (span == spans_.end() || rowLeftOut_ < 0) return {};
+    auto place = [this](const TExpert* x) {
+        const auto found = x ? positions_.find(x) : positions_.end();
+        return found == positions_.end() ? -1 : found->second;
+    };
+    const int low = place(span->second.LowBy), high = place(span->second.HighBy);
+    now.Due = rowLeftOut_ == low ? high : rowLeftOut_ == high ? low : -1;
     const std::size_t bytes = experts_.size() * KeptTerms::PlaceBytes(now.Q);
-    if (termBytes_ + bytes > KeptTermsBytes) return {};
+    if (now.Due <= rowLeftOut_ || termBytes_ + bytes > KeptTermsBytes) return {};
     kept = std::make_unique<SlotTerms>(now);
     kept->Places.assign(bytes, 0);
     termBytes_ += bytes;

@@ -66,6 +66,10 @@ public:
     // The one open, if any.
     static FullRunReuse* Open();
 
+    // A number no other reuse in this process had: what was remembered while this one was open
+    // is told apart from what was remembered before it, or while another was.
+    std::uint64_t Serial() const { return serial_; }
+
     // Whether x, ExpertTable[e], is one of the full run's data experts and e one of the data
     // experts' places: then e is a data expert (IsDataExpert), as the full run's data experts
     // stay, which is told without reading the far end of x's record.
@@ -297,6 +301,7 @@ private:
         const TItem* Item = nullptr;
         bool IsLog = false, Plain = false;
         int Q = 0, Rounding = 0;
+        int Due = -1;  // the place of the expert whose left-out run is to take them
         std::uint32_t Bins[MaxQuantileCount + 2] = {};
         std::vector<unsigned char> Places;
         bool operator==(const SlotTerms& o) const;
@@ -395,6 +400,7 @@ private:
     std::unique_ptr<PoolLayoutStore> layouts_;
     int computed_ = 0;
     FullRunReuse* outer_ = nullptr;
+    std::uint64_t serial_ = 0;
 };
 
 }  // namespace halvorine

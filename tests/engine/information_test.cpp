@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/globals.h"
 #include "engine/information.h"
 #include "engine/run_codes.h"
+#include "engine/scoring_run.h"
 #include "engine/tables.h"
 #include "scoring_reference.h"
 #include "scoring_steps.h"
@@ -112,6 +114,51 @@ TEST_F(InformationTest, DecisionMakersAreMeasuredAnew) {
     EXPECT_EQ(GetItemInformation(2, 1), AssessmentAt(1, 1)->Information);
     AssessmentAt(1, 1)->Information = 42;
     EXPECT_EQ(GetItemInformation(1, 1), 42.0f) << "a data expert's is read as stored";
+}
+
+// A decision maker's information is remembered with what it was computed from. An item's scale
+// is taken as remembered only while the reuse of the left-out runs it was remembered under is
+// open (nothing edits an item then): remembered without one, or under one that has closed, the
+// scale is read again, even under a reuse that took the closed one's place in memory.
+TEST_F(InformationTest, ADecisionMakersRememberedInformationFollowsAnItemsNewScale) {
+    struct Row {
+        const char* name;
+        bool openWhenRemembered;  // a reuse, closed before the scale changes
+        bool openWhenAsked;       // another reuse, opened after the scale changed
+    };
+    const Row rows[] = {
+        {"no reuse", false, false},
+        {"remembered before a reuse", false, true},
+        {"remembered under a reuse since closed", true, false},
+        {"remembered under a reuse, asked under the next", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetGlobals();
+        SetLevels({5, 50, 95});
+        TwoItems("UNI");
+        ASSERT_EQ(ComputeAllInformation(), RunOk);
+        ASSERT_TRUE(AddDecisionMaker(""));
+        const int dm = ExpertCount + 1;
+        for (int i = 1; i <= 3; ++i) {
+            TAssessment& d = *AssessmentAt(dm, i);
+            d.Values[1] = 2.5f, d.Values[2] = 5.5f, d.Values[3] = 12.5f;
+            d.Valid = true;
+        }
+        {
+            std::unique_ptr<FullRunReuse> reuse;
+            if (row.openWhenRemembered) reuse = std::make_unique<FullRunReuse>();
+            MeanInformationOf(dm);
+        }
+        ItemTable[3]->Scale = "LOG";
+        std::unique_ptr<FullRunReuse> reuse;
+        if (row.openWhenAsked) reuse = std::make_unique<FullRunReuse>();
+        MeanInformationOf(dm);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(AssessmentAt(dm, i)->Information),
+                      std::bit_cast<std::uint32_t>(ItemInformation(dm, i)))
+                << "item " << i;
+    }
 }
 
 TEST_F(InformationTest, RefusesLevelsWithoutMassAndBoundsNotComputed) {
