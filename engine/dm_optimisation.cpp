@@ -455,6 +455,12 @@ public:
         hasInvalid_ = maker.HasInvalid;
         seedAssessments_ = SeedAssessmentCount;
         const auto width = static_cast<std::size_t>(q) + 2;
+        // Room for the most there can be, made once: a copy of the process that runs left-out
+        // runs then frees nothing the process made before it.
+        const auto most = static_cast<std::size_t>(MaxItemCount);
+        slots_.reserve(most);
+        from_.reserve(most * (MaxQuantileCount + 5));
+        left_.reserve(most);
         slots_.clear();
         from_.clear();
         for (int s = 1; s <= MaxItemCount; ++s) {

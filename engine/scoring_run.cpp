@@ -204,6 +204,12 @@ FullRunReuse::FullRunReuse() : outer_(OpenReuse), serial_(++ReuseSerials) {
     for (const TExpert* x : experts_) calibrations_[x];
     kept_.resize(experts_.size());
     widened_.resize((static_cast<std::size_t>(MaxItemCount) + 1) * 2);
+    // Room for what the calibration scores keep, made here once (see ScoreSettingsNow).
+    for (std::vector<float>* v : {&scoresAsked_, &scoresKept_, &sortedKept_}) v->reserve(experts_.size());
+    for (ScoreSettings* settings : {&scoreSettings_, &scoreSettingsNow_}) {
+        settings->Missing.reserve(ranges_.size());
+        settings->Seeds.reserve(experts_.size());
+    }
     for (std::size_t p = 0; p < experts_.size(); ++p) {
         const TExpert* x = experts_[p];
         positions_[x] = static_cast<int>(p);
@@ -921,16 +927,15 @@ void FullRunReuse::KeepSortedScores(const std::vector<float>& sorted) {
     if (!scoresKnown_) return;
     scoresKept_ = scoresAsked_;
     sortedKept_ = sorted;
-    scoreSettings_ = ScoreSettingsNow();
+    ScoreSettingsNow(scoreSettings_);
 }
 
-FullRunReuse::ScoreSettings FullRunReuse::ScoreSettingsNow() const {
-    ScoreSettings now;
+void FullRunReuse::ScoreSettingsNow(ScoreSettings& now) const {
     // The scores of the full run's experts are found from their kept hits (SeedEntropy), less
     // those of the seed items missing from the table as noted.
     now.Usable = TableAsNotedNow() && QuantileCount >= 0 && QuantileCount <= MaxQuantileCount;
     for (const Kept& k : kept_) now.Usable = now.Usable && k.OfHits;
-    if (!now.Usable) return now;
+    if (!now.Usable) return;
     now.Q = QuantileCount;
     now.Rounding = std::fegetround();
     now.Exact = ExactChiSquare;
@@ -938,7 +943,7 @@ FullRunReuse::ScoreSettings FullRunReuse::ScoreSettingsNow() const {
     now.MinSeedCount = UseMinSeedCount ? MinSeedCount : 0;
     now.Power = std::bit_cast<std::uint32_t>(CalibrationPower);
     for (int k = 1; k <= QuantileCount + 1; ++k) now.Bins[k] = std::bit_cast<std::uint32_t>(BinProbabilities[k]);
-    now.Missing = missing_;
+    now.Missing.assign(missing_.begin(), missing_.end());
     now.Seeds.assign(experts_.size(), -1);
     for (int e = 1; e <= ExpertCount; ++e) {
         if (!IsDataExpert(e)) continue;
@@ -946,16 +951,16 @@ FullRunReuse::ScoreSettings FullRunReuse::ScoreSettingsNow() const {
         const int p = PositionOf(e, x);
         if (p < 0) {
             now.Usable = false;
-            return now;
+            return;
         }
         now.Seeds[static_cast<std::size_t>(p)] = x->SeedCount;
     }
-    return now;
 }
 
 bool FullRunReuse::ScoresAsKept(std::vector<float>& all) {
     if (!scoresKnown_ || !scoreSettings_.Usable) return false;
-    ScoreSettings now = ScoreSettingsNow();
+    ScoreSettings& now = scoreSettingsNow_;
+    ScoreSettingsNow(now);
     if (!now.Usable) return false;
     // The experts there now and not then: their seed counts are not compared, and they are asked.
     std::vector<int> asked;

@@ -385,8 +385,10 @@ private:
         std::vector<int> Seeds;  // by place in experts_
         bool operator==(const ScoreSettings&) const = default;
     };
-    ScoreSettings ScoreSettingsNow() const;
-    ScoreSettings scoreSettings_;
+    // Fills now in place: a copy of the process that runs left-out runs then frees nothing the
+    // process made before it.
+    void ScoreSettingsNow(ScoreSettings& now) const;
+    ScoreSettings scoreSettings_, scoreSettingsNow_;
     std::unordered_map<const TExpert*, int> positions_;
     // Where x, expert e now, is in experts_: at e - 1 or e in a table in the full run's order,
     // with one of them left out at most; -1 for none of them.
