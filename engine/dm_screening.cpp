@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cfenv>
 #include <cmath>
 #include <cstddef>
@@ -596,6 +597,33 @@ std::optional<bool> GatherInOrder(ScreenPoints::Item& known, int leftOut, int i,
     return ok;
 }
 
+// The experts 1..ExpertCount in the order known's Order gives them, into order, when that is the
+// order the stable sort by calibration (none NaN) gives: descending, equal ones in table order.
+// The runs mostly keep the order of the run before, so this check spares them the sort.
+bool SortedAsBefore(const ScreenPoints& known, const std::vector<float>& calibration, int leftOut,
+                    std::vector<int>& order) {
+    const auto n = static_cast<std::size_t>(ExpertCount);
+    std::vector<int> candidate;
+    candidate.reserve(n);
+    std::vector<char> seen(n + 1, 0);
+    for (const std::size_t p : known.Order) {
+        if (leftOut >= 0 && p == static_cast<std::size_t>(leftOut)) continue;
+        const std::size_t e = leftOut < 0 || p < static_cast<std::size_t>(leftOut) ? p + 1 : p;
+        if (e < 1 || e > n || seen[e]) return false;
+        seen[e] = 1;
+        if (!candidate.empty()) {
+            const int before = candidate.back();
+            const float a = calibration[static_cast<std::size_t>(before)];
+            const float b = calibration[e];
+            if (!(a > b || (a == b && before < static_cast<int>(e)))) return false;
+        }
+        candidate.push_back(static_cast<int>(e));
+    }
+    if (candidate.size() != n) return false;
+    order = std::move(candidate);
+    return true;
+}
+
 // Makes known's Order one that gives order without the expert at place leftOut (-1: none). The one
 // left out goes back after the nearest expert before it in the order before that this run sorts,
 // where the runs that do not leave it out sort it while its calibration stays.
@@ -811,7 +839,6 @@ Screened ScreenItem(int i, const std::vector<float>& levels, const ScreenWeights
         for (int k = 1; k <= q; ++k) record->Quantiles.push_back(std::bit_cast<std::uint32_t>(QuantileLevels[k]));
         record->Marks.clear();
         record->Cursors.clear();
-        record->Cells.clear();
         record->Deeper = true;
         if (from && (from->Item != item || from->Blocks != blocks || from->Realisation != record->Realisation ||
                      from->Quantiles != record->Quantiles))
@@ -1137,6 +1164,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
     if (count == 0) return {};
 
     std::vector<Cell> cells(seeds.size() * count);
+    std::vector<const Cell*> rows(seeds.size());  // where each item's cells are
     std::vector<char> ok(seeds.size(), 0);
     // In a left-out run the points of an item whose range stays are those of the runs before; each
     // seed item in a slot of its own.
@@ -1163,13 +1191,15 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
     // The data experts in the order the items sort theirs in, sorted once: by calibration, equal
     // ones in table order. Calibrations that do not compare (NaN) leave each item to sort its own.
     std::vector<int> order;
+    const auto byCalibration = [&](int a, int b) { return weights.Calibration[a] > weights.Calibration[b]; };
     if (known) {
         for (int e = 1; e <= ExpertCount; ++e) order.push_back(e);
-        if (std::none_of(order.begin(), order.end(), [&](int e) { return std::isnan(weights.Calibration[e]); }))
-            std::stable_sort(order.begin(), order.end(),
-                             [&](int a, int b) { return weights.Calibration[a] > weights.Calibration[b]; });
-        else
+        if (std::any_of(order.begin(), order.end(), [&](int e) { return std::isnan(weights.Calibration[e]); }))
             order.clear();
+        else if (!SortedAsBefore(*known, weights.Calibration, leftOut, order))
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return byCalibration(a, b); });
+        assert(std::is_sorted(order.begin(), order.end(),
+                              [&](int a, int b) { return byCalibration(a, b) || (!byCalibration(b, a) && a < b); }));
     }
     std::vector<Ranked> ranked;
     ranked.reserve(order.size());
@@ -1212,16 +1242,24 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
             record = points->Spare.get();
             record->Deeper = false;
         }
-        Screened done = ScreenItem(i, levels, weights, at, false, Sharing != CellSharing::Apart, points, leftOut,
-                                   points && TracesTaken ? points->Trace.get() : nullptr, record, inOrder, known);
-        if (record && record->Deeper) {
-            record->Cells.assign(at, at + count);
-            std::swap(points->Trace, points->Spare);
+        // A recording screening writes its cells where the trace keeps them, read from there below.
+        Cell* first = at;
+        if (record) {
+            record->Cells.resize(count);
+            first = record->Cells.data();
         }
-        if (done == Screened::Retry || (done == Screened::Yes && Sharing == CellSharing::Retried))
+        rows[static_cast<std::size_t>(task)] = first;
+        Screened done = ScreenItem(i, levels, weights, first, false, Sharing != CellSharing::Apart, points, leftOut,
+                                   points && TracesTaken ? points->Trace.get() : nullptr, record, inOrder, known);
+        if (record && record->Deeper) std::swap(points->Trace, points->Spare);
+        if (done == Screened::Retry || (done == Screened::Yes && Sharing == CellSharing::Retried)) {
+            rows[static_cast<std::size_t>(task)] = at;
             done = ScreenItem(i, levels, weights, at, false, false, points, leftOut, nullptr, nullptr, inOrder, known);
-        if (done == Screened::Plain)
+        }
+        if (done == Screened::Plain) {
+            rows[static_cast<std::size_t>(task)] = at;
             done = ScreenItem(i, levels, weights, at, true, false, points, leftOut, nullptr, nullptr, inOrder, known);
+        }
         ok[static_cast<std::size_t>(task)] = done == Screened::Yes;
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};
@@ -1236,7 +1274,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
     std::vector<Sums> sums(count);
     std::vector<int> hitsAt(count * bins, 0);
     for (std::size_t s = 0; s < seeds.size(); ++s) {
-        const Cell* row = &cells[s * count];
+        const Cell* row = rows[s];
         for (std::size_t t = 0; t < count; ++t) {
             const Cell& cell = row[t];
             if (cell.State == Validity::Undecided) return {};
@@ -1270,7 +1308,7 @@ std::vector<ScreenedLevel> ScreenLevels(const std::vector<float>& levels, const 
         std::copy_n(&hitsAt[t * bins], bins, hits);
         open.clear();
         for (std::size_t s = 0; s < seeds.size() && sum.Open > 0; ++s) {
-            const Cell& cell = cells[s * count + t];
+            const Cell& cell = rows[s][t];
             if (cell.State == Validity::Valid && cell.BinLow != cell.BinHigh) open.push_back(&cell);
         }
         const int n = UseMinSeedCount ? std::min(weights.DataMinSeedCount, valid) : valid;
