@@ -168,10 +168,17 @@ public:
             at = &store.At;
         }
         at_ = at->data();
-        sums_.assign(m_, Pair{});
-        blockSums_.assign(m_ / Block + 1, Pair{});
+        // Zeroed as bytes (a zero pair is all zero bits): a fill a pair at a time took several
+        // times longer.
+        Zeroed(sums_, m_);
+        Zeroed(blockSums_, m_ / Block + 1);
         edges_ = (std::uint64_t{1} << cursors_) - 1;
         inner_ = InnerPointsOnly && std::fegetround() == FE_TONEAREST;
+    }
+
+    static void Zeroed(std::vector<Pair>& pairs, std::size_t n) {
+        pairs.resize(n);
+        std::memset(static_cast<void*>(pairs.data()), 0, n * sizeof(Pair));
     }
 
     // Positions from the first end, where they are smallest (the ends are exact there).
