@@ -57,7 +57,11 @@ int BuildDecisionMaker() {
 void ComputeMinSeedCount() {
     const int dm = ExpertCount + 1;
     MinSeedCount = 32767;
-    for (int e = 1; e <= dm; ++e) {
+    // In a left-out run the data experts keep the seed counts its check gave them: only the
+    // decision maker is counted.
+    int first = 1;
+    if (const FullRunReuse* reuse = FullRunReuse::Open(); reuse && reuse->CheckedMinSeedCount(MinSeedCount)) first = dm;
+    for (int e = first; e <= dm; ++e) {
         TExpert* x = ExpertTable[e].get();
         if (!x) continue;
         if (e == dm) {
@@ -90,11 +94,14 @@ int ScoreDecisionMaker() {
     }
 
     const float noWeight = static_cast<float>(static_cast<long double>(MissingValue) - MissingTolerance);
+    // The full run's data experts stay data experts: told without reading the far end of each record.
+    const FullRunReuse* reuse = FullRunReuse::Open();
     long double sum = 0;
     for (int e = 1; e <= last; ++e) {
         TExpert* x = ExpertTable[e].get();
         if (!x) continue;
-        const float raw = (WeightType == GlobalWeighting && IsDataExpert(e)) ? x->RawWeight : GlobalWeightRaw(e);
+        const bool data = (reuse && reuse->FullRunExpert(e, x)) || IsDataExpert(e);
+        const float raw = (WeightType == GlobalWeighting && data) ? x->RawWeight : GlobalWeightRaw(e);
         if (!std::isfinite(raw)) {
             CheckedExpert = e;
             return RunNotFinite;

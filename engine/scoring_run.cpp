@@ -500,6 +500,7 @@ bool FullRunReuse::CheckCase(int& code) {
     checkedExperts_.assign(ExpertCount, nullptr);
     for (int e = 1; e <= ExpertCount; ++e) checkedExperts_[static_cast<std::size_t>(e) - 1] = ExpertTable[e].get();
     leftOutAt_ = leftOut;
+    checkedMinSeeds_ = MinSeedCount;
     filteredNow_.assign(slotItems_.size(), 0);
     for (const std::size_t s : out) filteredNow_[s] = 1;
     checkedNow_ = true;
@@ -587,6 +588,12 @@ bool FullRunReuse::ExpertsAsCheckedNow() const {
     for (int e = 1; e <= ExpertCount; ++e)
         same &= ExpertTable[e].get() == checkedExperts_[static_cast<std::size_t>(e) - 1];
     return same;
+}
+
+bool FullRunReuse::CheckedMinSeedCount(int& min) const {
+    if (!ExpertsAsChecked()) return false;
+    min = checkedMinSeeds_;
+    return true;
 }
 
 bool FullRunReuse::SlotAsChecked(int s) const {

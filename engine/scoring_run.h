@@ -160,6 +160,10 @@ public:
     bool ExpertsAsChecked() const;
     // Slot s holds an item's assessments that CheckCase left as the full run checked them.
     bool SlotAsChecked(int s) const;
+    // The smallest seed count among the data experts as the last CheckCase of this run set them,
+    // while ExpertsAsChecked holds (nothing else counts a data expert's seeds while this is open):
+    // a recount of the decision maker need not visit every expert's record. False: not known.
+    bool CheckedMinSeedCount(int& min) const;
     // The experts whose assessment in slot s is valid, as positions among the full run's data
     // experts in table order; the position of the one left out now, or -1.
     const std::vector<int>& ValidInSlot(int s) const { return validBySlot_[static_cast<std::size_t>(s)]; }
@@ -341,6 +345,7 @@ private:
     int leftOutAt_ = -1;
     std::vector<char> filteredNow_;
     bool checkedNow_ = false;
+    int checkedMinSeeds_ = 0;
     std::vector<Saved> saved_;
     // What each calibration was found from: the statistic's bits, the degrees of freedom, the
     // exact distribution or the tables, the rounding mode.

@@ -2,6 +2,7 @@
 // give, in one table; then the run options one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "bench/full_case.h"
 #include "case_builder.h"
 #include "engine/calibration.h"
+#include "engine/decision_maker.h"
 #include "engine/discrepancy.h"
 #include "engine/globals.h"
 #include "engine/run_codes.h"
@@ -453,6 +455,66 @@ TEST(FullRunReuseTest, LeftOutRunsGiveThePlainRunsBitsAndTheFullRunsInformationC
                     << shape.experts << " experts, " << threads << " threads, checked " << checkThrough;
     }
     RunThreadCount = 0;
+}
+
+// The decision maker's recount takes the data experts' smallest seed count from the left-out
+// run's check only while the table holds the experts it checked: with the check not made through
+// the reuse, or the expert with the fewest seeds back in the table since, the experts are read.
+TEST(FullRunReuseTest, TheDecisionMakersRecountTakesTheCheckedSeedCountsOnlyForTheTableChecked) {
+    const generated::CaseShape shape{.experts = 8, .items = 12, .seeds = 5, .quantiles = 3, .seed = 4};
+    struct Row {
+        const char* name;
+        bool checkThrough;  // the left-out run's check made by the reuse
+        bool tableBack;     // the expert left out back in the table before the recount
+    };
+    const Row rows[] = {{"checked through the reuse", true, false},
+                        {"checked plainly", false, false},
+                        {"the table back since the check", true, true}};
+    // As the recount counts, from each present record.
+    auto plainMin = [] {
+        int min = 32767;
+        for (int e = 1; e <= ExpertCount + 1; ++e)
+            if (ExpertTable[e]) min = std::min(min, ExpertTable[e]->SeedCount);
+        return min;
+    };
+    constexpr int fewest = 3;
+    for (const Row& row : rows) {
+        ResetGlobals();
+        generated::BuildCase(shape);
+        // Expert 3 answers only the first seed item: the smallest seed count is its own.
+        for (int i = 2; i <= shape.seeds; ++i)
+            for (int k = 1; k <= QuantileCount; ++k) ExpertTable[fewest]->Assessments[i]->Values[k] = MissingValue;
+        ASSERT_EQ(fullcase::StartRun(1, true), RunOk) << row.name;
+        ASSERT_EQ(ExpertTable[fewest]->SeedCount, 1) << row.name;
+        FullRunReuse open;
+        ExpertTable[fewest]->FilterFlag = true;
+        ExpertTableType side;
+        FilterExpertsOut(side);
+        int code = 0;
+        if (row.checkThrough) {
+            EXPECT_TRUE(open.CheckCase(code)) << row.name;
+        } else {
+            CheckCaseData();
+        }
+        ASSERT_EQ(fullcase::StartRun(1, true), RunOk) << row.name;
+        if (row.tableBack) {
+            DeleteExperts(ExpertCount + 1, ExpertCount + 1, ExpertTable, nullptr);
+            RestoreFilteredExperts(side);
+            ExpertTable[fewest]->FilterFlag = false;
+        }
+        MinSeedCount = -1;
+        ComputeMinSeedCount();
+        // The decision maker (when there is one) is recounted by the call.
+        const int want = plainMin();
+        EXPECT_EQ(want, row.tableBack ? 1 : shape.seeds) << row.name;
+        EXPECT_EQ(MinSeedCount, want) << row.name;
+        if (!row.tableBack) {
+            EXPECT_EQ(ExpertTable[ExpertCount + 1]->MinSeeds, want) << row.name;
+            DeleteExperts(ExpertCount + 1, ExpertCount + 1, ExpertTable, nullptr);
+            RestoreFilteredExperts(side);
+        }
+    }
+    ResetGlobals();
 }
 
 // The calibration levels of the left-out runs are those of plain runs: taken from the runs before
