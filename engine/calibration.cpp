@@ -1,6 +1,10 @@
 #include "engine/calibration.h"
 
+#include <algorithm>
+#include <bit>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
 
 #include "common/core/pascal_str.h"
 #include "common/core/text.h"
@@ -191,6 +195,19 @@ float CalibrationScoreOfEntropy(TExpert& x, bool data, float I, float calibratio
 float CalibrationScoreOf(bool data, float calibration) {
     if (!data) return calibration;
     return calibration >= SignificanceLevel ? calibration : 0.0f;
+}
+
+CalibrationOptions CalibrationOptions::Now() {
+    CalibrationOptions now;
+    now.Q = QuantileCount;
+    now.Rounding = std::fegetround();
+    now.Exact = ExactChiSquare;
+    now.UseMinSeedCount = halvorine::UseMinSeedCount;
+    now.MinSeedCount = halvorine::UseMinSeedCount ? halvorine::MinSeedCount : 0;
+    now.Power = std::bit_cast<std::uint32_t>(CalibrationPower);
+    for (int k = 1; k <= std::min(QuantileCount + 1, MaxQuantileCount + 1); ++k)
+        now.Bins[k] = std::bit_cast<std::uint32_t>(BinProbabilities[k]);
+    return now;
 }
 
 }  // namespace halvorine

@@ -2,11 +2,25 @@
 // p-value of the relative entropy of the expert's hits per inter-quantile bin.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/globals.h"
 
 namespace halvorine {
+
+// What an expert's calibration score is found from besides its own hits and seed count, as bits:
+// a score kept beside it is taken again only while all of it is as it was.
+struct CalibrationOptions {
+    int Q = -1;  // none yet
+    int Rounding = 0;
+    bool Exact = false, UseMinSeedCount = false;
+    int MinSeedCount = 0;  // read only with UseMinSeedCount, 0 without
+    std::uint32_t Power = 0;
+    std::uint32_t Bins[MaxQuantileCount + 2] = {};
+    static CalibrationOptions Now();
+    bool operator==(const CalibrationOptions&) const = default;
+};
 
 // 0, or RunBadLevels when QuantileCount is outside 1..25 or some bin of BinProbabilities has no
 // positive mass (the entropy and the information would not be finite).

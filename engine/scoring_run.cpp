@@ -943,13 +943,7 @@ void FullRunReuse::ScoreSettingsNow(ScoreSettings& now) const {
     now.Usable = TableAsNotedNow() && QuantileCount >= 0 && QuantileCount <= MaxQuantileCount;
     for (const Kept& k : kept_) now.Usable = now.Usable && k.OfHits;
     if (!now.Usable) return;
-    now.Q = QuantileCount;
-    now.Rounding = std::fegetround();
-    now.Exact = ExactChiSquare;
-    now.UseMinSeedCount = UseMinSeedCount;
-    now.MinSeedCount = UseMinSeedCount ? MinSeedCount : 0;
-    now.Power = std::bit_cast<std::uint32_t>(CalibrationPower);
-    for (int k = 1; k <= QuantileCount + 1; ++k) now.Bins[k] = std::bit_cast<std::uint32_t>(BinProbabilities[k]);
+    now.Options = CalibrationOptions::Now();
     now.Missing.assign(missing_.begin(), missing_.end());
     now.Seeds.assign(experts_.size(), -1);
     for (int e = 1; e <= ExpertCount; ++e) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/calibration.h"
 #include "engine/constants.h"
 #include "engine/exact_sum.h"
 
@@ -382,10 +383,7 @@ private:
     // What the kept scores were found from (ScoresAsKept).
     struct ScoreSettings {
         bool Usable = false;
-        int Q = 0, Rounding = 0, MinSeedCount = 0;
-        bool Exact = false, UseMinSeedCount = false;
-        std::uint32_t Power = 0;
-        std::uint32_t Bins[MaxQuantileCount + 2] = {};
+        CalibrationOptions Options;
         std::vector<const TItem*> Missing;
         std::vector<int> Seeds;  // by place in experts_
         bool operator==(const ScoreSettings&) const = default;

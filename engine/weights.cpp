@@ -290,14 +290,7 @@ void ComputeGlobalWeights(int& code, const ExpertScores& scores, std::vector<flo
 }
 
 const std::vector<float>& ExpertScores::Calibrations() const {
-    Known now;
-    now.Valid = true;
-    now.UseMin = UseMinSeedCount;
-    now.MinSeeds = MinSeedCount;
-    now.Power = std::bit_cast<std::uint32_t>(CalibrationPower);
-    now.Q = QuantileCount;
-    now.Exact = ExactChiSquare;
-    now.Rounding = std::fegetround();
+    const CalibrationOptions now = CalibrationOptions::Now();
     if (calibrationsFrom_ == now && calibrations_.size() == static_cast<std::size_t>(ExpertCount) + 1)
         return calibrations_;
     // Side by side: each reads only its expert.

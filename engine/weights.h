@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/calibration.h"
+
 namespace halvorine {
 
 struct TAssessment;
@@ -73,13 +75,7 @@ private:
     // and they change only with the smallest seed count or the options they are found with, which
     // are kept beside them. Asked from one thread at a time, as the weights are.
     const std::vector<float>& Calibrations() const;
-    struct Known {
-        bool Valid = false, UseMin = false, Exact = false;
-        int MinSeeds = 0, Q = 0, Rounding = 0;
-        std::uint32_t Power = 0;
-        bool operator==(const Known&) const = default;
-    };
-    mutable Known calibrationsFrom_;
+    mutable CalibrationOptions calibrationsFrom_;
     mutable std::vector<float> calibrations_;
 
     // CheckWeightInputs from what was read: each expert's record lies far from the others, and
